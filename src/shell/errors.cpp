@@ -1,0 +1,44 @@
+// The one way of failing: a box (and a stderr line), the desktop put back, exit status 1.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/platform.h"
+#include "shell/shell.h"
+
+void (*errorShutdownHook)() = nullptr;
+
+// vsnprintf cuts longer texts at 7999 bytes and always terminates them.
+static char fatalBuffer[8000];
+static char warningBuffer[8000];
+static int fatalEntered = 0;
+
+void fatalError(const char* message) {
+    platformMessageBox(MESSAGE_ERROR, message);
+    if (getenv("FUCK_VELD")) return;
+    // A second failure while the desktop is being restored must not loop back into the hook.
+    if (!fatalEntered) {
+        fatalEntered = 1;
+        if (errorShutdownHook) errorShutdownHook();
+    }
+    // Status 1: a failure must never look like a normal end to whoever started the program.
+    exit(1);
+}
+
+void fatalErrorf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(fatalBuffer, sizeof(fatalBuffer), format, args);
+    va_end(args);
+    fatalError(fatalBuffer);
+}
+
+void warning(const char* message) { platformMessageBox(MESSAGE_WARNING, message); }
+
+void warningf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(warningBuffer, sizeof(warningBuffer), format, args);
+    va_end(args);
+    warning(warningBuffer);
+}

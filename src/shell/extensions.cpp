@@ -1,0 +1,24 @@
+// Extension queries and entry-point loading for the current GL context.
+#include <cstring>
+
+#include "platform/platform.h"
+#include "render/glapi.h"
+#include "shell/shell.h"
+
+int hasExtension(const char* name) {
+    if (!name) return 0;
+    const char* ext = (const char*)glGetString(GL_EXTENSIONS);
+    if (!ext || !*ext) return 0;
+    size_t len = strlen(name);
+    const char* p = ext;
+    while (*p) {
+        const char* end = strchr(p, ' ');
+        size_t wordLen = end ? (size_t)(end - p) : strlen(p);
+        if (wordLen == len && strncmp(p, name, len) == 0) return 1;
+        if (!end) break;
+        p = end + 1;
+    }
+    return 0;
+}
+
+void* getProcAddress(const char* name) { return platformGetProcAddress(name); }

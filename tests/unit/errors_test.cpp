@@ -1,0 +1,45 @@
+// The fatal path in a real child process: one stderr line, status 1. With FUCK_VELD set the
+// caller goes on.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "shell/shell.h"
+#include "veldtest.h"
+
+static int shutdownCalls = 0;
+
+TEST(FatalError, ChildExitsWithStatusOneAndOneLine) {
+    unsetenv("FUCK_VELD");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    EXPECT_EXIT(
+        {
+            errorShutdownHook = [] {
+                fputs("shutdown hook ran\n", stderr);
+            };
+            fatalError("Error occured while creating a window!");
+        },
+        ::testing::ExitedWithCode(1), "VELD: Error occured while creating a window!\nshutdown hook ran");
+}
+
+TEST(FatalError, FormattedTextIsCutSafely) {
+    std::string big(20000, 'x');
+    EXPECT_EXIT(fatalErrorf("error opening file: %s", big.c_str()), ::testing::ExitedWithCode(1),
+                "VELD: error opening file: x{7900,7979}\n");
+}
+
+TEST(FatalError, OverrideReturnsToTheCaller) {
+    MessageRecorder rec;
+    shutdownCalls = 0;
+    errorShutdownHook = [] { shutdownCalls++; };
+    fatalErrorf("FMOD init fails: %s", "Unknown error");
+    warningf("Error restoring display mode: %s", "DISP_CHANGE_FAILED");
+    errorShutdownHook = nullptr;
+    EXPECT_EQ(shutdownCalls, 0);
+    ASSERT_EQ(rec.errors.size(), 1u);
+    EXPECT_EQ(rec.errors[0], "FMOD init fails: Unknown error");
+    ASSERT_EQ(rec.warnings.size(), 1u);
+    EXPECT_EQ(rec.warnings[0], "Error restoring display mode: DISP_CHANGE_FAILED");
+}
