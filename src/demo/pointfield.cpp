@@ -1,0 +1,116 @@
+// The point field: 8192 boxes blended between a fractal cloud (streaks along the cloud's own
+// motion) and a target shape, the ring-and-sphere shell or the spiral galaxy.
+#include <cmath>
+#include <cstring>
+
+#include "demo/demo.h"
+#include "render/render.h"
+#include "texture/texture.h"
+
+Vec3 fieldPos[FIELD_POINTS], fieldDir[FIELD_POINTS];
+Vec3 shapePos[FIELD_POINTS], shapeDir[FIELD_POINTS];
+float noiseTableB[1024];
+static int noiseTableBFilled = 0;
+
+static const double radiansToTurns = 0.15915494309189535;
+
+static inline float s(double x) { return sinTurns((float)(x * radiansToTurns)); }
+
+Vec3 ringDirection(double i, float t) {
+    return Vec3{0, s(0.81414 * t + 2.5341 * i), s(0.90623 * t + 3.2818 * i)};
+}
+
+Vec3 sphereDirection(double i, float t) {
+    return Vec3{s(0.2729 * t + 4.2149 * i), s(0.81414 * t + 2.5341 * i), s(0.90623 * t + 3.2818 * i)};
+}
+
+Vec3 galaxyPoint(float u, int i, float tau) {
+    double theta = 20.0 * noiseTableB[(i + 216) & 1023] + (double)(float)(4.0f * tau) / ((double)u + 0.025);
+    float r = 25.0f * u + 2.0f;
+    // The thickness 5n/u has no value at the very centre (point 0): that box is kept in the
+    // disc's plane instead of flying off to infinity. Every other point is unaffected.
+    float z = u > 0 ? 5.0f * noiseTableB[i & 1023] / u : 0.0f;
+    return Vec3{r * sinTurns((float)(theta * radiansToTurns + 0.25)), r * sinTurns((float)(theta * radiansToTurns)), z};
+}
+
+static void shellTargets(float t, float drop17) {
+    double T = t;
+    for (int i = 0; i < FIELD_POINTS; i++) {
+        double a = 4.2412 * T + 2.45125 * i;
+        Vec3 d;
+        float radius;
+        if (i < 1024) {
+            d = ringDirection(i, t);
+            radius = 3.0f * s(a) + 10.0f * drop17 + 15.0f;
+        } else {
+            d = sphereDirection(i, t);
+            radius = 2.0f * s(a) + 15.0f;
+        }
+        double len2 = (double)d.x * d.x + (double)d.y * d.y + (double)d.z * d.z;
+        // The sines can all vanish together only by coincidence; a zero direction stays zero
+        // rather than turning into NaN.
+        float q = len2 > 0 ? (float)(1.0 / sqrt(len2)) : 0.0f;
+        shapeDir[i] = Vec3{d.x * q, d.y * q, d.z * q};
+        shapePos[i] = Vec3{shapeDir[i].x * radius, shapeDir[i].y * radius, shapeDir[i].z * radius};
+    }
+}
+
+static void galaxyTargets(float t) {
+    if (!noiseTableBFilled) {
+        for (int i = 0; i < 1024; i++) {
+            float first = randomFloat();
+            noiseTableB[i] = first - randomFloat();
+        }
+        noiseTableBFilled = 1;
+    }
+    float later = (float)((double)t + 0.01);
+    for (int i = 0; i < FIELD_POINTS; i++) {
+        float u = (float)i / 8192.0f;
+        Vec3 a = galaxyPoint(u, i, t);
+        Vec3 b = galaxyPoint(u, i, later);
+        shapeDir[i] = vec3Sub(&b, &a);
+        shapePos[i] = a;
+    }
+}
+
+static void cloudPair(Cloud* cloud, float first, float second) {
+    evaluateCloud(cloud, first);
+    memcpy(fieldPos, cloudPoints, sizeof(Vec3) * FIELD_POINTS);
+    evaluateCloud(cloud, second);
+}
+
+void preparePointField(float t, float cloudPhase, float kick, float drop17) {
+    double T = t;
+    if (T >= 9.5 && t < 22) shellTargets(t, drop17);
+    if (t >= 27) galaxyTargets(t);
+    float S = cloudPhase, K = kick;
+    if (t < 10) cloudPair(&cloudA, S, (float)(S + 0.1));
+    if (t >= 19) cloudPair(&cloudB, 2 * S + K, (float)((2 * S + 0.1) + K));
+    if (t >= 35) cloudPair(&cloudC, 2 * S, (float)(2 * S + 0.3));
+}
+
+Vec3 blendPointField(float t, float morph, float beatPulse, float bandSize2, float bandSize3,
+                     float fadeIn, float drop17, float drop34) {
+    float M = morph, W = beatPulse;
+    for (int i = 0; i < FIELD_POINTS; i++) fieldDir[i] = vec3Sub(&cloudPoints[i], &fieldPos[i]);
+    for (int i = 0; i < FIELD_POINTS; i++) {
+        fieldPos[i] = vec3Lerp(&fieldPos[i], &shapePos[i], M);
+        fieldDir[i] = vec3Lerp(&fieldDir[i], &shapeDir[i], M);
+    }
+    Vec3 v2 = {0.1f * bandSize3, fadeIn * W, 0.1f * bandSize2};
+    Vec3 v3;
+    if (t < 26)
+        v3 = Vec3{drop17 * W + 0.1f * bandSize3 * (1 - drop17), W * (1 - drop17) + 0.1f * bandSize3 * drop17,
+                  0.1f * bandSize2};
+    else
+        v3 = Vec3{0.1f * bandSize2, W * drop34 + 0.1f * bandSize3 * (1 - drop34),
+                  W * (1 - drop34) + 0.1f * bandSize3 * drop34};
+    return vec3Lerp(&v2, &v3, M);
+}
+
+void drawPointField(float t, float morph, float beatPulse, float bandSize2, float bandSize3,
+                    float fadeIn, float drop17, float drop34) {
+    Vec3 size = blendPointField(t, morph, beatPulse, bandSize2, bandSize3, fadeIn, drop17, drop34);
+    bindTexture(envTexture, 4);
+    drawBoxes(fieldPos, fieldDir, FIELD_POINTS, size.x, size.y, size.z, 0, 0);
+}
