@@ -86,3 +86,7 @@ VGL_FBO_FUNCS(VGL_DECLARE)
 VGL_SHADER_FUNCS(VGL_DECLARE)
 #undef VGL_DECLARE
 }  // namespace vgl
+
+// Every pointer above at once, for programs that set up a context without the start-up's
+// checks (tests, tools, benchmarks). Pointers the driver lacks stay null.
+void loadAllEntryPoints(void* (*loader)(const char* name));

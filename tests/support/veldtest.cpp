@@ -35,12 +35,7 @@ void glTestContext(int width, int height) {
         if (!testWindow) throw std::runtime_error(SDL_GetError());
         testContext = SDL_GL_CreateContext(testWindow);
         if (!testContext) throw std::runtime_error(SDL_GetError());
-#define VGL_LOAD(type, name) vgl::name = (type)SDL_GL_GetProcAddress(#name);
-        VGL_MULTITEXTURE_FUNCS(VGL_LOAD)
-        VGL_TEXTURE3D_FUNCS(VGL_LOAD)
-        VGL_FBO_FUNCS(VGL_LOAD)
-        VGL_SHADER_FUNCS(VGL_LOAD)
-#undef VGL_LOAD
+        loadAllEntryPoints(SDL_GL_GetProcAddress);
     } else {
         SDL_SetWindowSize(testWindow, width, height);
     }
