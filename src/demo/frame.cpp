@@ -41,13 +41,8 @@ void drawFrame(float t) {
 
 void composeFrame() {
     float t = demoTime();
-    if (captureMode) {
-        // Capture frames step 40 ms of music each, however long a frame takes to draw.
-        int ms = (int)(captureFrame * 40.0);
-        seekMillis(ms);
-        captureFrame += 1;
-        t = (float)(ms / 60000.0 * tempoBpm * 0.0625);
-    }
+    // Capture frames step 40 ms of music each, however long a frame takes to draw.
+    if (captureMode) t = captureStep();
     analyseAudio();
     drawFrame(t);
     if (captureMode) writeScreenshot();
