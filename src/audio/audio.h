@@ -16,6 +16,14 @@ void seekMillis(int ms);
 void stopMusic();
 void analyseAudio();
 
+// The soundtrack's stream (null before startMusic) and its end and sync notification:
+// data null means the end and increments quitRequested. Runs on the audio thread.
+struct SoundStream;
+extern SoundStream* musicStream;
+int streamCallback(SoundStream* stream, void* data, int length, void* user);
+// The band sums of one 512-entry spectrum; analyseAudio feeds it the soundtrack's.
+void analyseSpectrum(const float* spectrum);
+
 // Data files. A file that cannot be opened (or read whole) is a fatal error naming it.
 unsigned char* readWholeFile(const char* path);
 int fileSize(const char* path);

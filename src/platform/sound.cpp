@@ -1,0 +1,355 @@
+// The sound library's device, streams and play position, on SDL audio.
+//
+// The audio thread runs deviceFill only: it copies PCM from the play position, records what
+// it handed over and when (the clock), and calls the end callback once when a stream that
+// does not loop has been played out. Everything the main thread changes under the device
+// lock; the device is never locked or closed from inside its callback.
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/sound.h"
+
+struct SoundStream {
+    int16_t* pcm;
+    long frames;
+    int looping;
+    SoundStreamCallback endCallback;
+    void* endUser;
+    SoundStreamCallback syncCallback;  // kept for the interface; MP3 streams carry no sync points
+    void* syncUser;
+    long playFrame;      // next frame to hand to the device
+    int endNotified;
+    SoundClock clock;
+};
+
+struct SoundDspUnit {
+    int active;
+};
+
+struct SoundState {
+    int initialised;
+    int error;
+    int output;
+    SDL_AudioDeviceID device;  // 0 with the manual output
+    int dummyFallback;         // the dummy driver was started by hand and is stopped the same way
+    SoundStream* playing;      // written by the main thread under the lock
+    int paused;
+    SoundDspUnit fft;
+    float spectrum[SOUND_SPECTRUM_SIZE];
+};
+static SoundState sound = {0, 0, SOUND_OUTPUT_DEFAULT, 0, 0, nullptr, 0, {0}, {0}};
+
+static const char* const errorTexts[] = {
+    "No errors",
+    "Cannot call this command after FSOUND_Init.  Call FSOUND_Close first.",
+    "This command failed because FSOUND_Init was not called",
+    "Error initializing output device.",
+    "The output device is already in use and cannot be reused.",
+    "Playing the sound failed.",
+    "Soundcard does not support the features needed for this soundsystem (16bit stereo output)",
+    "Error setting cooperative level for hardware.",
+    "Error creating hardware sound buffer.",
+    "File not found",
+    "Unknown file format",
+    "Error loading file",
+    "Not enough memory ",
+    "The version number of this file format is not supported",
+    "An invalid parameter was passed to this function",
+    "Tried to use an EAX command on a non EAX enabled channel or output.",
+    "Failed to allocate a new channel",
+    "Recording not supported on this device",
+    "Required Mediaplayer codec is not installed",
+};
+
+static double steadyNow() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+double (*soundNow)() = steadyNow;
+
+static int fail(int code) {
+    sound.error = code;
+    return 0;
+}
+
+static SoundStream* failStream(int code) {
+    sound.error = code;
+    return nullptr;
+}
+
+// ---- the play position ----
+
+double soundClockFrames(const SoundClock& c, double now) {
+    double elapsed = (now - c.callbackTime) * SOUND_RATE;
+    if (elapsed < 0) elapsed = 0;
+    // Never past what the device was given: a late callback stalls the clock, as the sound does.
+    if (elapsed > c.queuedFrames) elapsed = (double)c.queuedFrames;
+    double f = (double)(c.endFrame - c.queuedFrames) + elapsed;
+    if (f < 0) f = c.looping ? f + (double)c.lengthFrames : 0.0;
+    if (f > c.lengthFrames) f = (double)c.lengthFrames;
+    return f;
+}
+
+int soundFramesToMillis(double frames) { return (int)floor(frames * 1000.0 / SOUND_RATE); }
+
+// Rounded up, so that a position set in ms reads back as the same ms.
+long soundMillisToFrame(int ms) {
+    if (ms <= 0) return 0;
+    return ((long)ms * (SOUND_RATE / 100) + 9) / 10;
+}
+
+// Heard position = where playback continues; nothing is queued yet.
+static void anchorClock(SoundStream* s, long frame) {
+    s->playFrame = frame;
+    s->clock.endFrame = frame;
+    s->clock.queuedFrames = 0;
+    s->clock.callbackTime = soundNow();
+}
+
+void soundDeviceFill(int16_t* out, int frames) {
+    SoundStream* s = sound.playing;
+    long n = 0;
+    if (s && !s->looping && s->playFrame >= s->frames) {
+        // The device asks for more after the last frame: the music has been heard to its end.
+        // Also reached after a seek past the end, paused or not.
+        if (!s->endNotified) {
+            s->endNotified = 1;
+            if (s->endCallback) s->endCallback(s, nullptr, 0, s->endUser);
+        }
+    } else if (s && !sound.paused) {
+        while (n < frames) {
+            if (s->playFrame >= s->frames) {
+                if (!s->looping) break;
+                s->playFrame = 0;
+            }
+            long k = frames - n;
+            if (k > s->frames - s->playFrame) k = s->frames - s->playFrame;
+            memcpy(out + 2 * n, s->pcm + 2 * s->playFrame, (size_t)k * 4);
+            n += k;
+            s->playFrame += k;
+        }
+        s->clock.endFrame = s->playFrame;
+        s->clock.queuedFrames = n;
+        s->clock.callbackTime = soundNow();
+    }
+    memset(out + 2 * n, 0, (size_t)(frames - n) * 4);
+}
+
+static void deviceCallback(void*, Uint8* bytes, int length) {
+    soundDeviceFill((int16_t*)bytes, length / 4);
+}
+
+static void lockDevice() {
+    if (sound.device) SDL_LockAudioDevice(sound.device);
+}
+static void unlockDevice() {
+    if (sound.device) SDL_UnlockAudioDevice(sound.device);
+}
+
+// ---- set-up ----
+
+float soundGetVersion() { return 3.75f; }
+
+int soundSetOutput(int output) {
+    if (sound.initialised) return fail(SOUND_ERR_BUSY);
+    if (output != SOUND_OUTPUT_DEFAULT && output != SOUND_OUTPUT_MANUAL)
+        return fail(SOUND_ERR_INVALID_PARAM);
+    sound.output = output;
+    return 1;
+}
+
+// Device 0 is the system's default; SDL chooses it.
+int soundSetDriver(int driver) {
+    if (sound.initialised) return fail(SOUND_ERR_BUSY);
+    if (driver != 0) return fail(SOUND_ERR_INVALID_PARAM);
+    return 1;
+}
+
+static SDL_AudioDeviceID openDevice() {
+    SDL_AudioSpec want;
+    SDL_zero(want);
+    want.freq = SOUND_RATE;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;  // 23 ms: the clock interpolates within a buffer
+    want.callback = deviceCallback;
+    SDL_AudioSpec have;
+    // No allowed changes: SDL converts to whatever the hardware wants behind our back.
+    return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+}
+
+int soundInit(int rate, int channels, unsigned) {
+    if (sound.initialised) return fail(SOUND_ERR_BUSY);
+    if (rate != SOUND_RATE || channels < 1) return fail(SOUND_ERR_INVALID_PARAM);
+    sound.error = SOUND_ERR_NONE;
+    sound.playing = nullptr;
+    sound.paused = 0;
+    sound.fft.active = 0;
+    sound.device = 0;
+    sound.dummyFallback = 0;
+    if (sound.output == SOUND_OUTPUT_DEFAULT) {
+        // SDL_Init(AUDIO) succeeds on a machine without sound; only opening tells.
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            sound.device = openDevice();
+            if (!sound.device) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+        if (!sound.device) {
+            fprintf(stderr, "VELD: no audio device opens (%s); playing silently on SDL's dummy driver\n",
+                    SDL_GetError());
+            if (SDL_AudioInit("dummy") == 0) {
+                sound.dummyFallback = 1;
+                sound.device = openDevice();
+                if (!sound.device) SDL_AudioQuit();
+            }
+        }
+        if (!sound.device) return fail(SOUND_ERR_INIT);
+        SDL_PauseAudioDevice(sound.device, 0);
+    }
+    sound.initialised = 1;
+    return 1;
+}
+
+void soundClose() {
+    if (!sound.initialised) return;
+    if (sound.device) {
+        SDL_CloseAudioDevice(sound.device);
+        if (sound.dummyFallback)
+            SDL_AudioQuit();
+        else
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    sound.device = 0;
+    sound.playing = nullptr;
+    sound.initialised = 0;
+}
+
+int soundGetError() { return sound.error; }
+
+const char* soundErrorText(int code) {
+    if (code < 0 || code >= (int)(sizeof(errorTexts) / sizeof(errorTexts[0]))) return "Unknown error";
+    return errorTexts[code];
+}
+
+SoundDspUnit* soundDspGetFFTUnit() { return &sound.fft; }
+
+void soundDspSetActive(SoundDspUnit* unit, int active) {
+    if (unit) unit->active = active;
+}
+
+// ---- streams ----
+
+SoundStream* soundStreamOpen(const void* data, unsigned mode, int offset, int length) {
+    if (!sound.initialised) return failStream(SOUND_ERR_UNINITIALIZED);
+    if (!data || offset < 0 || length <= offset)
+        return failStream(SOUND_ERR_INVALID_PARAM);
+    long frames = 0;
+    int error = 0;
+    int16_t* pcm = soundDecodeMp3((const char*)data + offset, (size_t)(length - offset), &frames, &error);
+    if (!pcm) return failStream(error);
+    SoundStream* s = (SoundStream*)calloc(1, sizeof(SoundStream));
+    if (!s) {
+        free(pcm);
+        return failStream(SOUND_ERR_MEMORY);
+    }
+    s->pcm = pcm;
+    s->frames = frames;
+    s->looping = (mode & SOUND_LOOP_NORMAL) != 0;
+    s->clock.lengthFrames = frames;
+    s->clock.looping = s->looping;
+    anchorClock(s, 0);
+    return s;
+}
+
+int soundStreamSetEndCallback(SoundStream* s, SoundStreamCallback callback, void* user) {
+    if (!s) return fail(SOUND_ERR_INVALID_PARAM);
+    lockDevice();
+    s->endCallback = callback;
+    s->endUser = user;
+    unlockDevice();
+    return 1;
+}
+
+int soundStreamSetSyncCallback(SoundStream* s, SoundStreamCallback callback, void* user) {
+    if (!s) return fail(SOUND_ERR_INVALID_PARAM);
+    s->syncCallback = callback;
+    s->syncUser = user;
+    return 1;
+}
+
+int soundStreamPlayEx(int channel, SoundStream* s, SoundDspUnit*, int paused) {
+    if (!sound.initialised || !s || channel < -1 || channel > 0) {
+        fail(sound.initialised ? SOUND_ERR_INVALID_PARAM : SOUND_ERR_UNINITIALIZED);
+        return -1;
+    }
+    lockDevice();
+    sound.playing = s;
+    sound.paused = paused;
+    anchorClock(s, s->playFrame);
+    unlockDevice();
+    return 0;
+}
+
+int soundSetPaused(int channel, int paused) {
+    if (channel != 0 || !sound.playing) return fail(SOUND_ERR_INVALID_PARAM);
+    lockDevice();
+    SoundStream* s = sound.playing;
+    if (paused != sound.paused) {
+        // Resume from what was heard, not from what was already handed to the device.
+        anchorClock(s, (long)soundClockFrames(s->clock, soundNow()));
+        sound.paused = paused;
+    }
+    unlockDevice();
+    return 1;
+}
+
+static SoundClock readClock(SoundStream* s) {
+    lockDevice();
+    SoundClock c = s->clock;
+    unlockDevice();
+    return c;
+}
+
+int soundStreamGetTime(SoundStream* s) {
+    if (!s) return fail(SOUND_ERR_INVALID_PARAM);
+    return soundFramesToMillis(soundClockFrames(readClock(s), soundNow()));
+}
+
+int soundStreamSetTime(SoundStream* s, int ms) {
+    if (!s) return fail(SOUND_ERR_INVALID_PARAM);
+    long frame = soundMillisToFrame(ms);
+    if (frame > s->frames) frame = s->frames;
+    lockDevice();
+    anchorClock(s, frame);
+    s->endNotified = 0;
+    unlockDevice();
+    return 1;
+}
+
+float* soundDspGetSpectrum() {
+    SoundStream* s = sound.playing;
+    if (!sound.fft.active || !s) {
+        memset(sound.spectrum, 0, sizeof(sound.spectrum));
+        return sound.spectrum;
+    }
+    long frame = (long)soundClockFrames(readClock(s), soundNow());
+    soundSpectrumAt(s->pcm, s->frames, frame, s->looping, sound.spectrum);
+    return sound.spectrum;
+}
+
+int soundStreamClose(SoundStream* s) {
+    if (!s) return fail(SOUND_ERR_INVALID_PARAM);
+    lockDevice();
+    if (sound.playing == s) sound.playing = nullptr;
+    unlockDevice();
+    free(s->pcm);
+    free(s);
+    return 1;
+}
+
+long soundStreamFrames(SoundStream* s) { return s ? s->frames : 0; }
+const int16_t* soundStreamPcm(SoundStream* s) { return s ? s->pcm : nullptr; }
