@@ -22,3 +22,4 @@ int hasExtension(const char* name) {
 }
 
 void* getProcAddress(const char* name) { return platformGetProcAddress(name); }
+

@@ -30,9 +30,53 @@ void warningf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Filled by the window code: puts the desktop back (context, window, cursor, display mode).
 extern void (*errorShutdownHook)();
 
+// ---- start-up, main loop and keys ----
+struct WindowMessage;
+struct PlatformWindow;
+typedef void (*WindowProcedure)(const WindowMessage* message);
+
+// The process's arguments after its name, joined by single blanks, into tail (cut to size).
+void commandTail(int argc, char** argv, char* tail, int size);
+// 1 only for a tail of exactly "dw": capture mode.
+int isCaptureTail(const char* tail);
+extern const char* usageText;
+
+void startDemo();     // dialog, window, checks, content, the pause, the music
+void setupDisplay();  // the first half: dialog to white texture
+void runMainLoop();   // one message or one frame per turn until quitRequested
+void runFrame();
+void shutDown();
+void windowProc(const WindowMessage* message);
+
+// What a key does to the clock. now is asked only when the key needs the demo time, since
+// asking a frozen clock sleeps.
+struct KeyEffect {
+    float freezeTime;
+    int seek;  // 1: seek to seekTo (patterns)
+    float seekTo;
+    int quit;
+};
+KeyEffect keyEffect(int key, float freezeTime, float (*now)());
+
+// ---- setup dialog ----
+struct PlatformMode;
+// A mode is offered when it has more than 31 bits per pixel and, unless widened, a size from
+// 640 x 360 to 1920 x 1200.
+int modeIsListed(const PlatformMode* mode, int widened);
+// Runs the dialog (or answers it from VELD_SETUP); 1 for Run with displaySettings filled.
+int runSetupDialog();
+// The listed modes' numbers into modeNumbers (at most capacity); returns how many.
+int listDisplayModes(int* modeNumbers, int capacity);
+// Fills the Run fields of displaySettings from a VELD_SETUP value; a bad token is fatal.
+void applySetupAnswer(const char* text, const int* modeNumbers, int count);
+
 // ---- window and GL context ----
-void swapBuffers();
-void closeWindow();
+PlatformWindow* openWindow(int fullscreen, int depthBits, const char* caption, int x, int y,
+                           WindowProcedure procedure);
+int reopenWindowARB(int fullscreen, int depthBits, const char* caption, int x, int y,
+                    WindowProcedure procedure, int multisample);
+void swapBuffers();  // a no-op while the shell has no final window
+void closeWindow();  // safe to call at any time, any number of times
 
 // ---- extensions ----
 int hasExtension(const char* name);
@@ -43,4 +87,10 @@ void checkAlphaBits();
 // ---- capture mode ----
 extern int captureFrame;
 extern int screenshotIndex;
+// The capture step of a frame: moves the soundtrack to captureFrame x 40 ms, counts the frame
+// and returns its demo time. Ends the show once the whole soundtrack is captured.
+float captureStep();
 void writeScreenshot();
+// The 54-byte header of a 24-bit bottom-up BMP whose rows are padded to 4 bytes.
+void bmpHeader(unsigned char header[54], int width, int height);
+int bmpRowBytes(int width);

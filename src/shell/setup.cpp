@@ -1,0 +1,142 @@
+// The setup dialog's logic: which display modes are offered, what Run stores, and the same
+// answer given without a dialog through VELD_SETUP.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "platform/platform.h"
+#include "shell/shell.h"
+
+enum { MAX_LISTED_MODES = 512 };
+
+static const float aspects[3] = {1.3333334f, 1.6f, 1.7777778f};
+static const char* const aspectNames[3] = {"4:3", "16:10", "16:9"};
+
+int modeIsListed(const PlatformMode* mode, int widened) {
+    if (mode->bitsPerPixel <= 31) return 0;
+    if (widened) return 1;
+    return mode->width >= 640 && mode->width <= 1920 && mode->height >= 360 && mode->height <= 1200;
+}
+
+int listDisplayModes(int* modeNumbers, int capacity) {
+    int widened = getenv("FUCK_VELD") != nullptr;
+    int count = 0;
+    PlatformMode mode;
+    for (int i = 0; platformDisplayMode(i, &mode) && count < capacity; i++)
+        if (modeIsListed(&mode, widened)) modeNumbers[count++] = i;
+    return count;
+}
+
+static void setAspect(int item) {
+    if (item < 0 || item > 2) {
+        fatalError("Error 9218");
+        return;  // the override keeps the previous aspect
+    }
+    displaySettings.aspect = aspects[item];
+    displaySettings.letterboxScale = (float)(aspects[item] / 1.7777777777777777);
+}
+
+// Sizes of the listed modes, for the error that lists what is accepted.
+static void listSizes(const int* modeNumbers, int count, char* out, size_t size) {
+    size_t used = 0;
+    out[0] = 0;
+    for (int i = 0; i < count && used + 24 < size; i++) {
+        PlatformMode mode;
+        platformDisplayMode(modeNumbers[i], &mode);
+        char text[32];
+        snprintf(text, sizeof text, "%dx%d", mode.width, mode.height);
+        if (strstr(out, text)) continue;
+        used += snprintf(out + used, size - used, "%s%s", used ? ", " : "", text);
+    }
+}
+
+static int findSize(const char* token, const int* modeNumbers, int count) {
+    int width, height;
+    char rest;
+    if (sscanf(token, "%d%*[xX]%d%c", &width, &height, &rest) != 2) return -2;
+    for (int i = 0; i < count; i++) {
+        PlatformMode mode;
+        if (platformDisplayMode(modeNumbers[i], &mode) && mode.width == width && mode.height == height)
+            return i;
+    }
+    return -1;
+}
+
+void applySetupAnswer(const char* text, const int* modeNumbers, int count) {
+    // The dialog's defaults: first listed mode, full screen, no loop, no anti-aliasing, 4:3.
+    int item = 0, fullscreen = 1, loop = 0, antiAlias = 0, aspect = 0;
+    char copy[1024];
+    snprintf(copy, sizeof copy, "%s", text);
+    for (char* token = strtok(copy, " ,\t\n"); token; token = strtok(nullptr, " ,\t\n")) {
+        int found = -1;
+        for (int a = 0; a < 3; a++)
+            if (strcmp(token, aspectNames[a]) == 0) found = a;
+        if (found >= 0) aspect = found;
+        else if (strcasecmp(token, "fullscreen") == 0) fullscreen = 1;
+        else if (strcasecmp(token, "windowed") == 0) fullscreen = 0;
+        else if (strcasecmp(token, "loop") == 0) loop = 1;
+        else if (strcasecmp(token, "antialias") == 0) antiAlias = 1;
+        else {
+            int size = findSize(token, modeNumbers, count);
+            if (size >= 0) {
+                item = size;
+                continue;
+            }
+            char sizes[4096];
+            listSizes(modeNumbers, count, sizes, sizeof sizes);
+            fatalErrorf("VELD_SETUP: %s \"%s\". Accepted, separated by blanks or commas: a listed "
+                        "size (%s), fullscreen or windowed, loop, antialias, 4:3, 16:10 or 16:9",
+                        size == -1 ? "no listed display mode has the size" : "unknown token",
+                        token, sizes);
+            return;
+        }
+    }
+    if (count > 0) displaySettings.modeIndex = modeNumbers[item];
+    displaySettings.fullscreen = fullscreen;
+    displaySettings.loop = loop;
+    displaySettings.antiAlias = antiAlias;
+    setAspect(aspect);
+}
+
+int runSetupDialog() {
+    static int modeNumbers[MAX_LISTED_MODES];
+    if (!platformInitVideo()) {
+        fatalErrorf("Could not open the display (%s)", platformError());
+        return 0;
+    }
+    int count = listDisplayModes(modeNumbers, MAX_LISTED_MODES);
+    if (count == 0) fatalErrorf("Could not find any suitable display modes");
+
+    const char* answer = getenv("VELD_SETUP");
+    if (answer) {
+        applySetupAnswer(answer, modeNumbers, count);
+        return 1;
+    }
+    if (!platformHasDesktop()) {
+        fatalError("There is no display to show the setup dialog on. Set VELD_SETUP to answer it, "
+                   "for example VELD_SETUP=\"1280x720 16:9\" (see veld --help).");
+        return 0;
+    }
+
+    static char texts[MAX_LISTED_MODES][128];
+    static const char* textPointers[MAX_LISTED_MODES];
+    for (int i = 0; i < count; i++) {
+        PlatformMode mode;
+        platformDisplayMode(modeNumbers[i], &mode);
+        snprintf(texts[i], sizeof texts[i], "%s: %d x %d, %d bpp %d Hz", mode.device, mode.width,
+                 mode.height, mode.bitsPerPixel, mode.refreshRate);
+        textPointers[i] = texts[i];
+    }
+    SetupAnswer run;
+    if (!platformSetupDialog(textPointers, count, &run, fatalError)) return 0;
+    displaySettings.fullscreen = run.fullscreen;
+    displaySettings.loop = run.loop;
+    displaySettings.antiAlias = run.antiAlias;
+    if (run.modeItem < 0 || run.modeItem >= count) fatalError("Error 7678");
+    else displaySettings.modeIndex = modeNumbers[run.modeItem];
+    if (run.aspectItem < 0) fatalError("Error 9822");
+    else setAspect(run.aspectItem);
+    return 1;
+}

@@ -1,0 +1,145 @@
+// The program's spine: the command line, the start-up order, the one-message-or-one-frame loop,
+// the window procedure with its keys, and shutdown.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "audio/audio.h"
+#include "demo/demo.h"
+#include "platform/platform.h"
+#include "postfx/postfx.h"
+#include "render/render.h"
+#include "texture/texture.h"
+#include "shell/shell.h"
+
+const char* usageText =
+    "Usage: veld [dw | --help]\n"
+    "\n"
+    "  veld        opens the setup dialog, then plays the show\n"
+    "  veld dw     capture mode: 25 frames per second of music, written as vop00000.bmp,\n"
+    "              vop00001.bmp, ... into the current folder\n"
+    "  veld --help this text (also -h)\n"
+    "\n"
+    "Run it in the folder that holds data/ (the soundtrack and three photographs).\n"
+    "\n"
+    "VELD_SETUP answers the setup dialog without showing it, as if Run had been pressed.\n"
+    "Tokens, separated by blanks or commas (absent ones keep the dialog's defaults):\n"
+    "  WIDTHxHEIGHT           the first listed mode of that size (default: the first mode)\n"
+    "  fullscreen | windowed  (default: fullscreen)\n"
+    "  loop                   repeat the soundtrack\n"
+    "  antialias              4-sample anti-aliasing\n"
+    "  4:3 | 16:10 | 16:9     the monitor's shape (default: 4:3)\n"
+    "Without a display it is required, for example VELD_SETUP=\"1280x720 16:9\".\n"
+    "\n"
+    "Keys: Pause freezes and unfreezes; Page Up / Page Down jump a pattern back / ahead\n"
+    "(nudge by 1/256 pattern while frozen); Home restarts; Esc quits.\n"
+    "\n"
+    "Exit status: 0 after the show or Exit in the dialog, 1 after an error.\n";
+
+void commandTail(int argc, char** argv, char* tail, int size) {
+    int used = 0;
+    tail[0] = 0;
+    for (int i = 1; i < argc; i++) {
+        const char* parts[2] = {i > 1 ? " " : "", argv[i]};
+        for (const char* part : parts)
+            for (const char* c = part; *c && used < size - 1; c++) tail[used++] = *c;
+    }
+    tail[used] = 0;
+}
+
+int isCaptureTail(const char* tail) { return tail[0] == 'd' && tail[1] == 'w' && tail[2] == 0; }
+
+void setupDisplay() {
+    displaySettings.fullscreen = 1;
+    displaySettings.width = 1024;
+    displaySettings.height = 768;
+    if (!runSetupDialog()) exit(0);
+    if (!openWindow(displaySettings.fullscreen, 16, "VELD", 0, 0, windowProc))
+        fatalError("Error occured while creating a window!");
+    initExtensions();
+    initRenderTargets();
+    checkAlphaBits();
+    initTextConsole();
+    createSolidTexture(1, 1, 255, 255, 255, 255, 1.0f, 1.0f, 1.0f, RF_NO_MIPMAP);
+}
+
+void startDemo() {
+    setupDisplay();
+    loadContent();
+    resetRenderState(&clearOnlyColor);
+    swapBuffers();
+    platformSleep(2000);
+    loadingDone += 1;
+    resetRenderState(&clearOnlyColor);
+    startMusic("data/Vorlane.mp3", 118.0f, displaySettings.loop);
+}
+
+void runFrame() {
+    composeFrame();
+    swapBuffers();
+}
+
+void runMainLoop() {
+    WindowMessage message;
+    while (!quitRequested) {
+        if (platformPeekMessage(&message)) {
+            if (message.type == WINDOW_QUIT) quitRequested += 1;
+            windowProc(&message);
+        } else {
+            runFrame();
+        }
+    }
+}
+
+void shutDown() {
+    stopMusic();
+    closeWindow();
+}
+
+KeyEffect keyEffect(int key, float freeze, float (*now)()) {
+    KeyEffect effect = {freeze, 0, 0.0f, 0};
+    switch (key) {
+    case KEY_PAUSE:
+        // Frozen at exactly 0 reads as running, so Pause there keeps the show going.
+        effect.freezeTime = freeze == 0 ? now() : 0;
+        break;
+    case KEY_ESCAPE:
+        effect.quit = 1;
+        break;
+    case KEY_PAGE_UP:
+    case KEY_PAGE_DOWN: {
+        float step = key == KEY_PAGE_UP ? -1.0f : 1.0f;
+        if (freeze != 0) {
+            effect.freezeTime = freeze + step / 256;
+        } else {
+            effect.seek = 1;
+            effect.seekTo = floorf(now()) + step;  // the clock clamps a seek before the start
+        }
+        break;
+    }
+    case KEY_HOME:
+        effect.seek = 1;
+        effect.seekTo = 0;
+        break;
+    }
+    return effect;
+}
+
+void windowProc(const WindowMessage* message) {
+    switch (message->type) {
+    case WINDOW_DESTROY:
+        if (!recreatingWindow) platformPostQuit();
+        break;
+    case WINDOW_CLOSE:
+        // Closing destroys the window, and its destruction posts the quit.
+        closeWindow();
+        break;
+    case WINDOW_KEYDOWN: {
+        KeyEffect effect = keyEffect(message->key, freezeTime, demoTime);
+        freezeTime = effect.freezeTime;
+        if (effect.seek) seekDemoTime(effect.seekTo);
+        if (effect.quit) quitRequested += 1;
+        break;
+    }
+    }
+}

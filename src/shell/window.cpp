@@ -1,0 +1,110 @@
+// The window and its GL context, in two rounds: a first plain window whose context answers the
+// capability checks, then the final window with alpha, depth and (when asked) multisampling.
+#include <initializer_list>
+
+#include "platform/platform.h"
+#include "shell/shell.h"
+
+// Written only here; the first set lives between openWindow and reopenWindowARB.
+struct WindowSet {
+    PlatformWindow* window;
+    void* context;
+    WindowProcedure procedure;
+    int switchedMode;  // the display mode was changed and must come back
+};
+static WindowSet firstSet, finalSet;
+
+static void destroyWindow(PlatformWindow* window, WindowProcedure procedure) {
+    platformDestroyWindow(window);
+    WindowMessage destroyed = {WINDOW_DESTROY, 0};
+    if (procedure) procedure(&destroyed);
+}
+
+static PlatformWindow* createWindow(const char* caption, int x, int y, const GlFormat* format,
+                                    PlatformMode* mode) {
+    if (!platformDisplayMode(displaySettings.modeIndex, mode)) return nullptr;
+    // The drawable area is the mode's size: there is no frame allowance to add.
+    return platformCreateWindow(caption, x, y, mode->width, mode->height, format);
+}
+
+PlatformWindow* openWindow(int fullscreen, int depthBits, const char* caption, int x, int y,
+                           WindowProcedure procedure) {
+    PlatformMode mode;
+    if (!platformDisplayMode(displaySettings.modeIndex, &mode)) return nullptr;
+    displaySettings.width = mode.width;
+    displaySettings.height = mode.height;
+    GlFormat plain = {mode.bitsPerPixel, 0, depthBits, 0};
+    PlatformWindow* window = createWindow(caption, x, y, &plain, &mode);
+    if (!window) return nullptr;
+    firstSet.window = window;
+    firstSet.procedure = procedure;
+    if (fullscreen) {
+        if (!platformEnterFullscreen(window, &mode)) return nullptr;
+        firstSet.switchedMode = 1;
+    }
+    platformShowCursor(!fullscreen);
+    platformShowWindow(window);
+    firstSet.context = platformCreateContext(window);
+    if (!firstSet.context) return nullptr;
+    return window;
+}
+
+int reopenWindowARB(int fullscreen, int depthBits, const char* caption, int x, int y,
+                    WindowProcedure procedure, int multisample) {
+    if (firstSet.context) platformDeleteContext(firstSet.context);
+    if (firstSet.window) {
+        recreatingWindow = 1;
+        destroyWindow(firstSet.window, firstSet.procedure);
+        recreatingWindow = 0;
+    }
+    firstSet.window = nullptr;
+    firstSet.context = nullptr;
+
+    PlatformMode mode;
+    GlFormat wanted = {24, 8, depthBits, multisample ? 4 : 0};
+    PlatformWindow* window = createWindow(caption, x, y, &wanted, &mode);
+    if (!window) {
+        // No visual has the wanted format: the same answer as a failed pixel-format choice.
+        if (multisample)
+            fatalError("Did not find any suitable pixelformats with multisampling, try without FSAA");
+        else
+            fatalError("Did not find any suitable pixelformats without multisampling, try with FSAA");
+        return 0;
+    }
+    finalSet.window = window;
+    finalSet.procedure = procedure;
+    // Each SDL window switches the mode for itself; the first one put the desktop back when
+    // it went, so the final one switches again.
+    if (fullscreen) {
+        if (!platformEnterFullscreen(window, &mode)) return 0;
+        finalSet.switchedMode = 1;
+    }
+    platformShowWindow(window);
+    finalSet.context = platformCreateContext(window);
+    if (!finalSet.context) return 0;
+    return 1;
+}
+
+void closeWindow() {
+    // A fatal error between the two rounds leaves only the first set.
+    for (WindowSet* set : {&finalSet, &firstSet}) {
+        if (set->context) {
+            platformDeleteContext(set->context);
+            set->context = nullptr;
+        }
+        if (set->window) {
+            PlatformWindow* window = set->window;
+            set->window = nullptr;
+            if (set->switchedMode && !platformLeaveFullscreen(window))
+                warningf("Error restoring display mode: %s", platformError());
+            set->switchedMode = 0;
+            destroyWindow(window, set->procedure);
+        }
+    }
+    platformShowCursor(1);
+}
+
+void swapBuffers() {
+    // GL tests draw into a context of their own and call routines that swap: nothing to do.
+    if (finalSet.window) platformSwapWindow(finalSet.window);
+}
