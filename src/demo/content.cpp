@@ -15,6 +15,15 @@ RenderTarget* sceneTarget = nullptr;
 RenderTarget* blurTarget = nullptr;
 RenderTarget* glowChain[8];
 
+void glowChainSizes(int width, int height, int sizes[8][2]) {
+    for (int k = 0; k < 8; k++) {
+        sizes[k][0] = width;
+        sizes[k][1] = height;
+        width = width / 2 > 1 ? width / 2 : 1;
+        height = height / 2 > 1 ? height / 2 : 1;
+    }
+}
+
 void loadContent() {
     envTexture = createJpegTexture("data/eye_env.jpg", 1.0f, 1.0f, 1.0f, 0);
     backgroundTexture = createJpegTexture("data/bg.jpg", 1.0f, 1.0f, 1.0f, 0);
@@ -27,15 +36,11 @@ void loadContent() {
     makeGrid(8, 8, 10.0f, 1.0f, 10.0f, 0);
     makeTube(32, 4, 0);
 
-    int w = displaySettings.width, h = displaySettings.height;
-    sceneTarget = createRenderTarget(w, h, 0);
-    blurTarget = createRenderTarget(w, h, 0);
-    glowChain[0] = createRenderTarget(w, h, 0);
-    for (int k = 1; k < 8; k++) {
-        w = w / 2 > 1 ? w / 2 : 1;
-        h = h / 2 > 1 ? h / 2 : 1;
-        glowChain[k] = createRenderTarget(w, h, 0);
-    }
+    int sizes[8][2];
+    glowChainSizes(displaySettings.width, displaySettings.height, sizes);
+    sceneTarget = createRenderTarget(sizes[0][0], sizes[0][1], 0);
+    blurTarget = createRenderTarget(sizes[0][0], sizes[0][1], 0);
+    for (int k = 0; k < 8; k++) glowChain[k] = createRenderTarget(sizes[k][0], sizes[k][1], 0);
 
     loadShaderEntryPoints();
     buildPostPrograms();

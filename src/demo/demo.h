@@ -19,6 +19,8 @@ extern RenderTarget* blurTarget;
 extern RenderTarget* glowChain[8];
 
 void loadContent();
+// The window size, then halved (integer division, at least 1) for each further level.
+void glowChainSizes(int width, int height, int sizes[8][2]);
 
 // ---- frame composition ----
 extern const Color4 outlineColour;
