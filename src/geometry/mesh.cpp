@@ -2,6 +2,7 @@
 // texture coordinates, colours and tangents, and the compiled display list.
 #include "geometry/geometry.h"
 #include "render/glapi.h"
+#include "render/render.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -75,6 +76,7 @@ Mesh* buildMesh(int32_t* indices, Vec3* positions, float* texcoords, void* ignor
     mesh->displayList = glGenLists(1);
     compileMeshList(mesh->displayList, mesh->positions, mesh->normals, mesh->texcoords,
                     mesh->colours, mesh->indices, vertexCount, triangleCount, mesh->tangents);
+    drawProgressBar();
     return mesh;
 }
 

@@ -2,6 +2,7 @@
 // float arrays; static meshes are compiled once so drawing one costs a single glCallList.
 #include "geometry/geometry.h"
 #include "render/glapi.h"
+#include "render/render.h"
 
 void resetClientArrays() {
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -50,4 +51,11 @@ void compileMeshList(uint32_t list, const Vec3* positions, const Vec3* normals,
     glEndList();
     glPopClientAttrib();
     glPopAttrib();
+}
+
+void drawMesh(const Mesh* mesh, uint32_t flags) {
+    pushState();
+    applyRenderFlags(flags);
+    glCallList(mesh->displayList);
+    popState();
 }
