@@ -1,0 +1,221 @@
+// The play position against a simulated device: the library runs with no audio thread, the
+// test calls the device's fill routine on a timeline it controls and reads the clock between.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/sound.h"
+#include "veldtest.h"
+
+namespace {
+
+const int BUFFER = 1024;  // frames per device callback, as SDL asks for them
+const double PERIOD = (double)BUFFER / SOUND_RATE;
+
+double simulatedNow = 0;
+double simulatedClock() { return simulatedNow; }
+
+struct SimulatedDevice {
+    SoundStream* stream = nullptr;
+    double (*savedNow)() = soundNow;
+    std::vector<int16_t> heard;  // everything the device was handed, in order
+    static int ends;
+    static int endDataWasNull;
+
+    SimulatedDevice(const char* fixture, int loop) {
+        simulatedNow = 1000.0;
+        soundNow = simulatedClock;
+        soundSetOutput(SOUND_OUTPUT_MANUAL);
+        EXPECT_TRUE(soundInit(44100, 32, SOUND_INIT_ACCURATEVULEVELS));
+        std::string bytes = readFile(sourcePath(fixture));
+        unsigned mode = SOUND_LOADMEMORY | SOUND_MPEGACCURATE | (loop ? SOUND_LOOP_NORMAL : SOUND_NORMAL);
+        stream = soundStreamOpen(bytes.data(), mode, 0, (int)bytes.size());
+        EXPECT_NE(stream, nullptr);
+        ends = 0;
+        endDataWasNull = 1;
+        soundStreamSetEndCallback(stream, onEnd, nullptr);
+        EXPECT_EQ(soundStreamPlayEx(-1, stream, nullptr, 0), 0);
+    }
+    ~SimulatedDevice() {
+        soundStreamClose(stream);
+        soundClose();
+        soundSetOutput(SOUND_OUTPUT_DEFAULT);
+        soundNow = savedNow;
+    }
+    static int onEnd(SoundStream*, void* data, int, void*) {
+        ends++;
+        if (data) endDataWasNull = 0;
+        return 1;
+    }
+    void callback() {
+        int16_t out[2 * BUFFER];
+        memset(out, 0x55, sizeof(out));
+        soundDeviceFill(out, BUFFER);
+        heard.insert(heard.end(), out, out + 2 * BUFFER);
+    }
+    int ms() { return soundStreamGetTime(stream); }
+
+    // Runs the device from now for `seconds`: a callback every period (shifted by up to
+    // `jitter` seconds, never out of order), a clock reading every `step` seconds.
+    std::vector<int> run(double seconds, double step, double jitter = 0, unsigned seed = 1) {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> shift(-jitter, jitter);
+        double start = simulatedNow;
+        double nextCallback = start, nextRead = start + step / 2;
+        int k = 0;
+        std::vector<int> readings;
+        while (simulatedNow < start + seconds) {
+            if (nextCallback <= nextRead) {
+                simulatedNow = nextCallback;
+                callback();
+                k++;
+                double next = start + k * PERIOD + (jitter ? shift(random) : 0.0);
+                nextCallback = std::max(next, simulatedNow);
+            } else {
+                simulatedNow = nextRead;
+                readings.push_back(ms());
+                nextRead += step;
+            }
+        }
+        return readings;
+    }
+};
+int SimulatedDevice::ends = 0;
+int SimulatedDevice::endDataWasNull = 1;
+
+std::vector<int16_t> pcmOf(SoundStream* s) {
+    const int16_t* p = soundStreamPcm(s);
+    return std::vector<int16_t>(p, p + 2 * soundStreamFrames(s));
+}
+
+}  // namespace
+
+TEST(ClockArithmetic, HeardFrameFromWhatTheDeviceHolds) {
+    struct Case {
+        long endFrame, queued;
+        double sinceCallback;
+        long length;
+        int looping;
+        double frames;
+    } cases[] = {
+        {44100, 1024, 0.0, 441000, 0, 43076},                   // the new buffer is not heard yet
+        {44100, 1024, 512.0 / 44100, 441000, 0, 43588},         // half of it is
+        {44100, 1024, 1.0, 441000, 0, 44100},                   // a late callback: stalls at the end
+        {44100, 1024, -1.0, 441000, 0, 43076},                  // a clock read racing the callback
+        {5000, 0, 3.0, 441000, 0, 5000},                        // just seeked: nothing handed over
+        {441000, 700, 1.0, 441000, 0, 441000},                  // played out
+        {300, 1024, 0.0, 44100, 1, 44100 - 724},                // wrapped: still the end of the loop
+        {300, 1024, 1.0, 44100, 1, 300},
+    };
+    for (const Case& c : cases) {
+        SoundClock clock = {c.endFrame, c.queued, 50.0, c.length, c.looping};
+        EXPECT_NEAR(soundClockFrames(clock, 50.0 + c.sinceCallback), c.frames, 1e-6)
+            << c.endFrame << " " << c.queued << " " << c.sinceCallback;
+    }
+}
+
+// Readings 10 ms apart differ by 10 ms of music, to the ms: the clock moves between
+// callbacks, it does not step by whole buffers.
+TEST(ClockSimulated, PlayingIsSmoothAndOneBufferBehindTheDevice) {
+    SimulatedDevice device("tests/fixtures/short.mp3", 0);
+    double start = simulatedNow;
+    std::vector<int> readings = device.run(2.5, 0.010);
+    ASSERT_GT(readings.size(), 240u);
+    for (size_t i = 1; i < readings.size(); i++) {
+        EXPECT_GE(readings[i] - readings[i - 1], 9) << i;
+        EXPECT_LE(readings[i] - readings[i - 1], 11) << i;
+    }
+    double expected = (simulatedNow - start) * 1000.0 - PERIOD * 1000.0;
+    EXPECT_NEAR(device.ms(), expected, 24.0);
+    EXPECT_EQ(SimulatedDevice::ends, 0);
+    // The device got the music from the start, without gaps or repeats.
+    std::vector<int16_t> pcm = pcmOf(device.stream);
+    ASSERT_LE(device.heard.size(), pcm.size());
+    EXPECT_TRUE(std::equal(device.heard.begin(), device.heard.end(), pcm.begin()));
+}
+
+// Callbacks come early and late (a busy machine); the music heard still never goes back.
+TEST(ClockSimulated, JitteryCallbacksNeverMoveTheClockBack) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SimulatedDevice device("tests/fixtures/short.mp3", 0);
+        std::vector<int> readings = device.run(2.5, 0.001, 0.008, seed);
+        for (size_t i = 1; i < readings.size(); i++)
+            ASSERT_GE(readings[i], readings[i - 1]) << "seed " << seed << " reading " << i;
+        EXPECT_GT(readings.back(), 2400);
+    }
+}
+
+TEST(ClockSimulated, LoopingWrapsWithoutAnEndNotification) {
+    SimulatedDevice device("tests/fixtures/audio/cbr44.mp3", 1);  // one second long
+    std::vector<int> readings = device.run(2.6, 0.010);
+    int wraps = 0;
+    for (size_t i = 1; i < readings.size(); i++) {
+        int step = readings[i] - readings[i - 1];
+        if (step < 0) {
+            wraps++;
+            step += 1000;
+        }
+        EXPECT_GE(step, 9) << i;
+        EXPECT_LE(step, 11) << i;
+    }
+    EXPECT_EQ(wraps, 2);
+    EXPECT_EQ(SimulatedDevice::ends, 0);
+    std::vector<int16_t> pcm = pcmOf(device.stream);
+    for (size_t i = 0; i < device.heard.size(); i++)
+        ASSERT_EQ(device.heard[i], pcm[i % pcm.size()]) << i;
+}
+
+TEST(ClockSimulated, TheEndIsNotifiedOnceAfterTheLastBufferWasHeard) {
+    SimulatedDevice device("tests/fixtures/audio/cbr44.mp3", 0);
+    device.run(0.99, 0.010);
+    EXPECT_EQ(SimulatedDevice::ends, 0);
+    device.run(1.0, 0.010);
+    EXPECT_EQ(SimulatedDevice::ends, 1);
+    EXPECT_TRUE(SimulatedDevice::endDataWasNull);
+    EXPECT_EQ(device.ms(), 1000);
+    // The music, then silence.
+    std::vector<int16_t> pcm = pcmOf(device.stream);
+    ASSERT_GT(device.heard.size(), pcm.size());
+    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), device.heard.begin()));
+    for (size_t i = pcm.size(); i < device.heard.size(); i++) ASSERT_EQ(device.heard[i], 0) << i;
+}
+
+TEST(ClockSimulated, SeeksAreExactAndClamped) {
+    SimulatedDevice device("tests/fixtures/audio/cbr44.mp3", 0);
+    device.run(0.2, 0.010);
+    soundStreamSetTime(device.stream, 300);
+    EXPECT_EQ(device.ms(), 300);
+    simulatedNow += 0.005;
+    EXPECT_EQ(device.ms(), 300);  // nothing new handed over yet: the music has not moved
+    std::vector<int> readings = device.run(0.1, 0.010);
+    EXPECT_GE(readings.front(), 300);
+    EXPECT_LE(readings.back(), 300 + 110);  // the last reading may fall just after 0.1 s
+    soundStreamSetTime(device.stream, -40);
+    EXPECT_EQ(device.ms(), 0);
+    // Past the end: the end of the stream, and the show ends even while paused.
+    EXPECT_TRUE(soundSetPaused(0, 1));
+    soundStreamSetTime(device.stream, 5000);
+    EXPECT_EQ(device.ms(), 1000);
+    EXPECT_EQ(SimulatedDevice::ends, 0);
+    device.callback();
+    EXPECT_EQ(SimulatedDevice::ends, 1);
+    device.callback();
+    EXPECT_EQ(SimulatedDevice::ends, 1);
+}
+
+TEST(ClockSimulated, PausedHoldsThePositionAndResumesFromWhatWasHeard) {
+    SimulatedDevice device("tests/fixtures/audio/cbr44.mp3", 0);
+    device.run(0.5, 0.010);
+    int at = device.ms();
+    EXPECT_TRUE(soundSetPaused(0, 1));
+    std::vector<int> readings = device.run(0.3, 0.010);
+    for (int r : readings) EXPECT_EQ(r, at);
+    EXPECT_TRUE(soundSetPaused(0, 0));
+    readings = device.run(0.2, 0.010);
+    EXPECT_GE(readings.front(), at);
+    EXPECT_NEAR(readings.back(), at + 200, 25);
+}
