@@ -1,0 +1,262 @@
+// The music stream and the demo clock through the real library, played by SDL's dummy
+// driver (real time, silent), and the clear errors for files that cannot be played.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "audio/audio.h"
+#include "platform/sound.h"
+#include "shell/shell.h"
+#include "veldtest.h"
+
+namespace {
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Waits up to `ms` for the condition.
+template <class F>
+bool within(int ms, F condition) {
+    for (int i = 0; i < ms / 5; i++) {
+        if (condition()) return true;
+        sleepMs(5);
+    }
+    return condition();
+}
+
+class Music : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        quitRequested = 0;
+        freezeTime = 0.0f;
+    }
+    void TearDown() override {
+        stopMusic();
+        freezeTime = 0.0f;
+        quitRequested = 0;
+    }
+    static std::string fixture(const char* name) { return sourcePath(std::string("tests/fixtures/") + name); }
+    // Pausing makes positions exact to the ms for the arithmetic checks.
+    static void pause() { ASSERT_TRUE(soundSetPaused(musicChannel, 1)); }
+};
+
+const double MS_IN_PATTERNS = 118.0 / 16.0 / 60000.0;
+
+}  // namespace
+
+TEST_F(Music, DemoTimeAndSeeksAtTheProductionTempo) {
+    startMusic(fixture("audio/long30.mp3").c_str(), 118.0f, 0);
+    ASSERT_NE(musicStream, nullptr);
+    EXPECT_EQ(tempoBpm, 118.0f);
+    EXPECT_EQ(musicChannel, 0);
+    // Playing: right after a seek the clock reads the seek's position.
+    seekDemoTime(2.5f);
+    EXPECT_NEAR(demoTime(), 2.5, MS_IN_PATTERNS);
+    int ms = soundStreamGetTime(musicStream);
+    EXPECT_GE(ms, 20338);
+    EXPECT_LE(ms, 20339);
+
+    pause();
+    struct Case {
+        float seekTo;
+        int ms;
+    } cases[] = {{1.0f, 8135}, {2.5f, 20338}, {0.0f, 0}, {-0.5f, 0}, {0.1234f, 1003}};
+    for (const Case& c : cases) {
+        seekDemoTime(c.seekTo);
+        EXPECT_EQ(soundStreamGetTime(musicStream), c.ms) << c.seekTo;
+    }
+    seekMillis(8135);
+    EXPECT_FLOAT_EQ(demoTime(), (float)(8135 / 60000.0 * 118.0 * 0.0625));
+    EXPECT_LT(demoTime(), 1.0f);
+    EXPECT_GT(demoTime(), 0.9999f);
+    // Past the end: the end of the stream.
+    seekMillis(40000);
+    EXPECT_EQ(soundStreamGetTime(musicStream), (int)(soundStreamFrames(musicStream) * 1000 / 44100));
+}
+
+TEST_F(Music, PlayingAdvancesInRealTime) {
+    startMusic(fixture("audio/long30.mp3").c_str(), 118.0f, 0);
+    seekMillis(1000);
+    auto start = std::chrono::steady_clock::now();
+    sleepMs(300);
+    double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    int ms = soundStreamGetTime(musicStream) - 1000;
+    // The dummy driver runs a few per cent off real time and one buffer behind.
+    EXPECT_GT(ms, elapsed * 0.9 - 50);
+    EXPECT_LT(ms, elapsed * 1.1);
+}
+
+TEST_F(Music, FreezeHoldsTheShowAndPullsTheSoundBack) {
+    startMusic(fixture("audio/long30.mp3").c_str(), 118.0f, 0);
+    freezeTime = 3.25f;
+    for (int i = 0; i < 3; i++) {
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(demoTime(), 3.25f);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+        int ms = soundStreamGetTime(musicStream);
+        EXPECT_GE(ms, 26440);  // 3.25 patterns, truncated to the ms
+        EXPECT_LE(ms, 26441);
+    }
+    freezeTime = 0.0f;
+    EXPECT_NEAR(demoTime(), 3.25, 5 * MS_IN_PATTERNS);
+}
+
+TEST_F(Music, LoopingWrapsAndNeverEndsTheShow) {
+    startMusic(fixture("audio/cbr44.mp3").c_str(), 118.0f, 1);  // one second
+    seekMillis(900);
+    EXPECT_TRUE(within(1000, [] { return soundStreamGetTime(musicStream) < 500; }));
+    sleepMs(100);
+    EXPECT_EQ(quitRequested.load(), 0);
+}
+
+TEST_F(Music, TheEndOfTheSoundtrackEndsTheShowOnce) {
+    startMusic(fixture("audio/cbr44.mp3").c_str(), 118.0f, 0);
+    seekMillis(850);
+    EXPECT_TRUE(within(2000, [] { return quitRequested.load() > 0; }));
+    sleepMs(150);
+    EXPECT_EQ(quitRequested.load(), 1);
+    EXPECT_EQ(soundStreamGetTime(musicStream), 1000);
+}
+
+namespace {
+std::atomic<int> endCalls{0};
+std::atomic<bool> endOnMainThread{false};
+std::thread::id mainThread;
+int recordEnd(SoundStream* s, void* data, int length, void* user) {
+    endCalls++;
+    if (std::this_thread::get_id() == mainThread) endOnMainThread = true;
+    return streamCallback(s, data, length, user);
+}
+}  // namespace
+
+TEST_F(Music, ASeekPastTheEndEndsTheShowFromTheAudioThread) {
+    startMusic(fixture("audio/cbr44.mp3").c_str(), 118.0f, 0);
+    mainThread = std::this_thread::get_id();
+    endCalls = 0;
+    soundStreamSetEndCallback(musicStream, recordEnd, nullptr);
+    seekDemoTime(1.0f);  // 8.1 s of a 1 s stream
+    EXPECT_TRUE(within(1000, [] { return endCalls.load() > 0; }));
+    sleepMs(100);
+    EXPECT_EQ(endCalls.load(), 1);
+    EXPECT_FALSE(endOnMainThread.load());
+    EXPECT_EQ(quitRequested.load(), 1);
+}
+
+TEST_F(Music, StreamCallbackEndsOnlyAtTheEnd) {
+    int sync = 7;
+    EXPECT_EQ(streamCallback(nullptr, &sync, 1, nullptr), 1);
+    EXPECT_EQ(quitRequested.load(), 0);
+    EXPECT_EQ(streamCallback(nullptr, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(streamCallback(nullptr, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(quitRequested.load(), 2);
+}
+
+TEST_F(Music, AnalysisFollowsThePositionAndIsSilentWithoutMusic) {
+    analyseAudio();
+    for (float e : bandEnergy) EXPECT_EQ(e, 0.0f);
+    startMusic(fixture("audio/cbr44.mp3").c_str(), 118.0f, 0);
+    pause();
+    seekMillis(700);
+    analyseAudio();
+    float first[4];
+    memcpy(first, bandEnergy, sizeof(first));
+    analyseAudio();
+    EXPECT_EQ(0, memcmp(first, bandEnergy, sizeof(first)));
+    float spectrum[SOUND_SPECTRUM_SIZE];
+    soundSpectrumAt(soundStreamPcm(musicStream), soundStreamFrames(musicStream), soundMillisToFrame(700), 0,
+                    spectrum);
+    analyseSpectrum(spectrum);
+    EXPECT_EQ(0, memcmp(first, bandEnergy, sizeof(first)));
+    EXPECT_GT(first[1], 0.0f);  // the 1 kHz tone lives in band 1
+}
+
+TEST_F(Music, NoAudioDeviceFallsBackToTheDummyDriver) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStderr();
+    startMusic(fixture("audio/cbr44.mp3").c_str(), 118.0f, 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("dummy"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    seekMillis(100);
+    EXPECT_TRUE(within(1000, [] { return soundStreamGetTime(musicStream) > 300; }));
+}
+
+TEST_F(Music, FilesThatCannotBePlayedAreClearErrors) {
+    TempDir dir;
+    struct Case {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {dir.file("missing.mp3"), "error opening file: " + dir.file("missing.mp3")},
+        {dir.path, "error reading file: " + dir.path},
+        {fixture("audio/notmp3.txt"), "error decoding file: " + fixture("audio/notmp3.txt") + " (Unknown file format)"},
+        {fixture("audio/truncated.mp3"),
+         "error decoding file: " + fixture("audio/truncated.mp3") + " (Error loading file)"},
+    };
+    for (const Case& c : cases) {
+        MessageRecorder recorder;
+        startMusic(c.path.c_str(), 118.0f, 0);
+        ASSERT_FALSE(recorder.errors.empty()) << c.path;
+        EXPECT_EQ(recorder.errors.front(), c.message);
+        // Carrying on after the error: no stream, a clock standing at 0, no crash.
+        EXPECT_EQ(musicStream, nullptr);
+        EXPECT_EQ(demoTime(), 0.0f);
+        seekDemoTime(1.0f);
+        analyseAudio();
+        stopMusic();
+    }
+}
+
+TEST_F(Music, FileHelpers) {
+    TempDir dir;
+    std::string path = dir.file("bytes.bin");
+    std::string bytes("\x00\x01\xff\x7f data", 9);
+    writeFile(path, bytes);
+    unsigned char* data = readWholeFile(path.c_str());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(0, memcmp(data, bytes.data(), bytes.size()));
+    free(data);
+    EXPECT_EQ(fileSize(path.c_str()), 9);
+    FILE* f = openFileForReading(path.c_str());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(fgetc(f), 0);
+    fclose(f);
+    writeFile(path, "");
+    data = readWholeFile(path.c_str());
+    EXPECT_NE(data, nullptr);
+    free(data);
+    EXPECT_EQ(fileSize(path.c_str()), 0);
+
+    MessageRecorder recorder;
+    EXPECT_EQ(fileSize(dir.file("nope").c_str()), 0);
+    EXPECT_EQ(openFileForReading(dir.file("nope").c_str()), nullptr);
+    ASSERT_EQ(recorder.errors.size(), 2u);
+    EXPECT_EQ(recorder.errors[1], "error opening file: " + dir.file("nope"));
+}
+
+TEST_F(Music, SecondInitFailsWithTheLibrarysText) {
+    initSound(118.0f);
+    MessageRecorder recorder;
+    initSound(118.0f);
+    EXPECT_EQ(recorder.last(), "FMOD init fails: Cannot call this command after FSOUND_Init.  Call FSOUND_Close first.");
+}
+
+TEST(SoundLibrary, VersionAndErrorTexts) {
+    EXPECT_GE(soundGetVersion(), 3.74f);
+    EXPECT_STREQ(soundErrorText(0), "No errors");
+    EXPECT_STREQ(soundErrorText(3), "Error initializing output device.");
+    EXPECT_STREQ(soundErrorText(12), "Not enough memory ");
+    EXPECT_STREQ(soundErrorText(18), "Required Mediaplayer codec is not installed");
+    EXPECT_STREQ(soundErrorText(19), "Unknown error");
+    EXPECT_STREQ(soundErrorText(-1), "Unknown error");
+    // Calls before init say so instead of crashing.
+    EXPECT_EQ(soundStreamOpen("x", SOUND_NORMAL, 0, 1), nullptr);
+    EXPECT_EQ(soundGetError(), SOUND_ERR_UNINITIALIZED);
+    EXPECT_EQ(soundStreamPlayEx(-1, nullptr, nullptr, 0), -1);
+}
