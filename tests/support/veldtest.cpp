@@ -30,15 +30,16 @@ void glTestContext(int width, int height) {
         SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        testWindow = SDL_CreateWindow("VELD test", 0, 0, width, height,
+        // One surface for the whole process, larger than any test asks for: an off-screen
+        // surface keeps its first size, so each test only sets the size it draws at.
+        testWindow = SDL_CreateWindow("VELD test", 0, 0, TEST_SURFACE_SIZE, TEST_SURFACE_SIZE,
                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!testWindow) throw std::runtime_error(SDL_GetError());
         testContext = SDL_GL_CreateContext(testWindow);
         if (!testContext) throw std::runtime_error(SDL_GetError());
         loadAllEntryPoints(SDL_GL_GetProcAddress);
-    } else {
-        SDL_SetWindowSize(testWindow, width, height);
     }
+    if (width > TEST_SURFACE_SIZE || height > TEST_SURFACE_SIZE) throw std::runtime_error("test surface too small");
     SDL_GL_MakeCurrent(testWindow, testContext);
     displaySettings.width = width;
     displaySettings.height = height;

@@ -7,6 +7,8 @@
 // Creates (once per process) a hidden SDL window with a compatibility GL context through the
 // off-screen driver, makes it current and loads every program-loaded entry point.
 // displaySettings gets the window's size with letterbox scale 1.
+// The window's surface is TEST_SURFACE_SIZE square; width x height is the part a test uses.
+enum { TEST_SURFACE_SIZE = 1920 };
 void glTestContext(int width = 64, int height = 64);
 
 // While alive: fatal errors return (FUCK_VELD is set) and every message is recorded instead
