@@ -14,7 +14,8 @@
 #include "texture/texture.h"
 #include "veldtest.h"
 
-enum { W = 160, H = 128 };
+// The size every GL test asks for: the off-screen window is made once, at the first size asked.
+enum { W = 64, H = 64 };
 
 static Texture* whiteTexture() {
     static Texture texture = {0, 1, 1, 1, 4, 4, RF_NO_MIPMAP};
@@ -61,13 +62,13 @@ struct Pixels {
 
 TEST(ParticleDraw, UnrotatedSpriteIsAScreenAlignedSquare) {
     Camera camera = pixelSpace();
-    Vec3 position = {80, 64, 0};
+    Vec3 position = {32, 32, 0};
     void* scratch = tempmalloc(0);
     drawParticles(whiteTexture(), &position, nullptr, nullptr, nullptr, nullptr, 1, &camera, 10.0f,
                   0.5f, 0, 0);
     EXPECT_EQ(tempmalloc(0), scratch);
     Pixels px;
-    // Half-side 10 * 0.7071: pixel centres 73.5 .. 86.5 and 57.5 .. 70.5 are covered.
+    // Half-side 10 * 0.7071: pixel centres 25.5 .. 38.5 are covered in x and in y.
     int minX = W, maxX = -1, minY = H, maxY = -1;
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++)
@@ -75,12 +76,12 @@ TEST(ParticleDraw, UnrotatedSpriteIsAScreenAlignedSquare) {
                 minX = std::min(minX, x), maxX = std::max(maxX, x);
                 minY = std::min(minY, y), maxY = std::max(maxY, y);
             }
-    EXPECT_EQ(minX, 73);
-    EXPECT_EQ(maxX, 86);
-    EXPECT_EQ(minY, 57);
-    EXPECT_EQ(maxY, 70);
+    EXPECT_EQ(minX, 25);
+    EXPECT_EQ(maxX, 38);
+    EXPECT_EQ(minY, 25);
+    EXPECT_EQ(maxY, 38);
     EXPECT_EQ(px.lit(), 14 * 14);
-    EXPECT_NEAR(px.red(80, 64), 128, 1);  // the colour scale times the white texture
+    EXPECT_NEAR(px.red(32, 32), 128, 1);  // the colour scale times the white texture
     // The state is as before: culling on, no client arrays, unit 0 selected, no GL error.
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
@@ -90,15 +91,15 @@ TEST(ParticleDraw, UnrotatedSpriteIsAScreenAlignedSquare) {
 
 TEST(ParticleDraw, RotationTurnsTheSquareIntoADiamond) {
     Camera camera = pixelSpace();
-    Vec3 position = {80, 64, 0};
+    Vec3 position = {32, 32, 0};
     float eighth = 0.125f;  // index 127: 127/1024 of a turn, corners on the axes
     drawParticles(whiteTexture(), &position, nullptr, &eighth, nullptr, nullptr, 1, &camera,
                   10.0f, 1.0f, PF_ROTATE, 0);
     Pixels px;
-    EXPECT_EQ(px.red(88, 64), 255);  // near the corner on the x axis
-    EXPECT_EQ(px.red(80, 55), 255);  // and on the y axis
-    EXPECT_EQ(px.red(86, 70), 0);    // where the unrotated square has its corners
-    EXPECT_EQ(px.red(73, 57), 0);
+    EXPECT_EQ(px.red(40, 32), 255);  // near the corner on the x axis
+    EXPECT_EQ(px.red(32, 23), 255);  // and on the y axis
+    EXPECT_EQ(px.red(38, 38), 0);    // where the unrotated square has its corners
+    EXPECT_EQ(px.red(25, 25), 0);
     int lit = px.lit();
     EXPECT_NEAR(lit, 200, 12);  // area 2 * size^2 whatever the angle
 }
@@ -112,7 +113,7 @@ TEST(ParticleDraw, BatchesOf1024AndTheGrowingIndexBuffer) {
     // One particle per pixel centre: a sprite of size 1 covers exactly one pixel.
     std::vector<Vec3> positions;
     for (int i = 0; i < 1025; i++)
-        positions.push_back(Vec3{(float)(i % 40) * 4 + 0.5f, (float)(i / 40) * 4 + 0.5f, 0});
+        positions.push_back(Vec3{(float)(i % W) + 0.5f, (float)(i / W) + 0.5f, 0});
     drawParticles(whiteTexture(), positions.data(), nullptr, nullptr, nullptr, nullptr, 1,
                   &camera, 1.0f, 1.0f, 0, 0);
     EXPECT_EQ(quadIndexCapacity, 4);
@@ -143,7 +144,7 @@ TEST(ParticleDraw, AngleTableTakes1024DrawsOnceWhateverTheFlags) {
     uint32_t after = randomSeed;
 
     randomSeed = 4242;
-    Vec3 position = {80, 64, 0};
+    Vec3 position = {32, 32, 0};
     drawParticles(whiteTexture(), &position, nullptr, nullptr, nullptr, nullptr, 1, &camera, 4.0f,
                   1.0f, 0, 0);
     EXPECT_EQ(randomSeed, after);
@@ -159,7 +160,7 @@ TEST(ParticleDraw, AngleTableTakes1024DrawsOnceWhateverTheFlags) {
 TEST(ParticleDraw, MoreParticlesThanTheKeyBufferIsRefused) {
     Camera camera = pixelSpace();
     MessageRecorder messages;
-    std::vector<Vec3> positions(SORT_CAPACITY + 1, Vec3{80, 64, 10});  // all behind the eye
+    std::vector<Vec3> positions(SORT_CAPACITY + 1, Vec3{32, 32, 10});  // all behind the eye
     drawParticles(whiteTexture(), positions.data(), nullptr, nullptr, nullptr, nullptr,
                   SORT_CAPACITY + 1, &camera, 1.0f, 1.0f, 0, 0);
     EXPECT_EQ(messages.errors, std::vector<std::string>{"dumbass"});
