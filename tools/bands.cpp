@@ -1,7 +1,9 @@
-// Prints the four band energies at every row (1/64 pattern) of a soundtrack, then their
+// Prints the four band energies of every row (1/64 pattern) of a soundtrack, then their
 // spread, so the range the picture gets from the music can be seen:
 //   bands data/Vorlane.mp3 [bpm]
-// The spectrum is the one the show uses at that position; nothing is played.
+// A row's value is the highest the show's frames would see during it (the spectrum every
+// 256 frames, 5.8 ms): at the row's own start the analysis window still ends before a beat's
+// hit. The spectrum is the show's own; nothing is played.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -35,15 +37,20 @@ int main(int argc, char** argv) {
     float spectrum[SOUND_SPECTRUM_SIZE];
     for (long row = 0;; row++) {
         int ms = (int)(row * rowMs);
-        long frame = soundMillisToFrame(ms);
-        if (frame > frames) break;
-        soundSpectrumAt(pcm, frames, frame, 0, spectrum);
-        analyseSpectrum(spectrum);
-        printf("%6ld %8.4f %8.3f %8.3f %8.3f %8.3f %8.3f\n", row, row / 64.0, ms / 1000.0,
-               bandEnergy[0], bandEnergy[1], bandEnergy[2], bandEnergy[3]);
-        for (int b = 0; b < 4; b++) values[b].push_back(bandEnergy[b]);
+        long first = soundMillisToFrame(ms);
+        if (first > frames) break;
+        long last = std::min(soundMillisToFrame((int)((row + 1) * rowMs)), frames + 1);
+        float peak[4] = {0, 0, 0, 0};
+        for (long frame = first; frame < last; frame += 256) {
+            soundSpectrumAt(pcm, frames, frame, 0, spectrum);
+            analyseSpectrum(spectrum);
+            for (int b = 0; b < 4; b++) peak[b] = std::max(peak[b], bandEnergy[b]);
+        }
+        printf("%6ld %8.4f %8.3f %8.3f %8.3f %8.3f %8.3f\n", row, row / 64.0, ms / 1000.0, peak[0],
+               peak[1], peak[2], peak[3]);
+        for (int b = 0; b < 4; b++) values[b].push_back(peak[b]);
     }
-    printf("# band   min   median    p90      p99      max\n");
+    printf("# band   min   median    p90      p99      max   (of the rows)\n");
     for (int b = 0; b < 4; b++) {
         std::vector<float>& v = values[b];
         std::sort(v.begin(), v.end());

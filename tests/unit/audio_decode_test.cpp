@@ -99,11 +99,16 @@ TEST(AudioDecode, MillisecondsAndFramesRoundTrip) {
 // A sine centred on bin k peaks there; a mono sine is the same on both channels.
 TEST(AudioSpectrum, PureSinePeaksInItsBin) {
     const long frames = 4096;
-    for (double bin : {3.0, 23.2, 100.0, 300.0, 480.0}) {
+    // Amplitudes keep each peak below the clamp; the scale falls off above bin 64.
+    struct Case {
+        double bin, amplitude;
+    } cases[] = {{3, 300}, {23.2, 300}, {100, 1000}, {300, 8000}, {480, 20000}};
+    for (const Case& c : cases) {
+        double bin = c.bin;
         SCOPED_TRACE(bin);
         std::vector<int16_t> pcm(2 * frames);
         for (long i = 0; i < frames; i++) {
-            int16_t s = (int16_t)lrint(3000 * sin(2 * M_PI * bin * i / 1024.0));
+            int16_t s = (int16_t)lrint(c.amplitude * sin(2 * M_PI * bin * i / 1024.0));
             pcm[2 * i] = pcm[2 * i + 1] = s;
         }
         float spectrum[SOUND_SPECTRUM_SIZE];
@@ -113,6 +118,7 @@ TEST(AudioSpectrum, PureSinePeaksInItsBin) {
             if (spectrum[k] > spectrum[peak]) peak = k;
         EXPECT_EQ(peak, (int)lrint(bin));
         EXPECT_GT(spectrum[peak], 0.0f);
+        EXPECT_LT(spectrum[peak], 1.0f);
         // The Hann window keeps the energy within two bins of the tone.
         for (int k = 0; k < SOUND_SPECTRUM_SIZE; k++)
             if (std::abs(k - bin) > 3) EXPECT_LT(spectrum[k], spectrum[peak] * 0.01f) << k;
@@ -123,22 +129,25 @@ TEST(AudioSpectrum, SilenceAndTheStartAreZeroAndPositionsRepeat) {
     Decoded d = decodeFixture("cbr44.mp3");
     ASSERT_EQ(d.error, SOUND_ERR_NONE);
     float a[SOUND_SPECTRUM_SIZE], b[SOUND_SPECTRUM_SIZE];
-    // Nothing before the start; the encoded silence is a hiss far below any band's range.
+    // Nothing before the start; the encoded silence is a hiss far below the bands' range (0-9).
     soundSpectrumAt(d.pcm.data(), d.frames, 0, 0, a);
     for (float v : a) ASSERT_EQ(v, 0.0f);
     for (long end : {1024L, 20000L}) {
         soundSpectrumAt(d.pcm.data(), d.frames, end, 0, a);
         float sum = 0;
         for (float v : a) sum += v;
-        EXPECT_LT(sum, 0.01f) << end;
+        EXPECT_LT(sum, 0.05f) << end;
     }
     soundSpectrumAt(d.pcm.data(), d.frames, 30000, 0, a);
     soundSpectrumAt(d.pcm.data(), d.frames, 30000, 0, b);
     EXPECT_EQ(0, memcmp(a, b, sizeof(a)));
-    int peak = 0;
-    for (int k = 1; k < SOUND_SPECTRUM_SIZE; k++)
-        if (a[k] > a[peak]) peak = k;
-    EXPECT_EQ(peak, 23);  // 1 kHz in bins of 44100/1024 Hz
+    // A half-scale tone is far louder than music's bins get: it is clamped at 1.0, in the
+    // bins around 1 kHz (bins of 44100/1024 Hz).
+    for (int k = 0; k < SOUND_SPECTRUM_SIZE; k++) {
+        EXPECT_LE(a[k], 1.0f);
+        if (k == 23) EXPECT_EQ(a[k], 1.0f);
+        if (k > 40) EXPECT_LT(a[k], 0.5f) << k;
+    }
 }
 
 TEST(AudioAnalysis, BandsAreFreshSumsOfTheirRanges) {
