@@ -6,9 +6,11 @@
 #include "shell/shell.h"
 
 int hasExtension(const char* name) {
-    if (!name) return 0;
-    const char* ext = (const char*)glGetString(GL_EXTENSIONS);
-    if (!ext || !*ext) return 0;
+    return extensionListHas((const char*)glGetString(GL_EXTENSIONS), name);
+}
+
+int extensionListHas(const char* ext, const char* name) {
+    if (!name || !ext || !*ext) return 0;
     size_t len = strlen(name);
     const char* p = ext;
     while (*p) {

@@ -80,6 +80,8 @@ void closeWindow();  // safe to call at any time, any number of times
 
 // ---- extensions ----
 int hasExtension(const char* name);
+// 1 when name is one of the blank-separated words of list (a prefix of a word is not).
+int extensionListHas(const char* list, const char* name);
 void* getProcAddress(const char* name);
 void initExtensions();
 void checkAlphaBits();
