@@ -29,6 +29,9 @@ void setPerspective(float fov, float offsetX, float offsetY, float near, float f
     glLoadIdentity();
 }
 
+// Scenes fill cameras as sixteen packed floats.
+static_assert(sizeof(Camera) == 16 * sizeof(float), "Camera layout");
+
 Camera defaultCamera(float distance) {
     Camera c;
     c.eye = {0.0f, 0.0f, -distance};

@@ -17,16 +17,22 @@
 // libjpeg's own error exit ends the process; ours jumps back so the failure reaches the
 // program's fatal path with the file's name.
 struct JpegError {
-    jpeg_error_mgr manager;
+    jpeg_error_mgr manager;  // first, so libjpeg's pointer to it is a pointer to the whole
     jmp_buf escape;
+    const char* path;
 };
 
 static void jpegErrorExit(j_common_ptr info) {
     longjmp(((JpegError*)info->err)->escape, 1);
 }
 
-// Warnings (a damaged but decodable stream) are not worth a box: the picture still loads.
-static void jpegOutputMessage(j_common_ptr) {}
+// Warnings (a truncated or slightly damaged stream) still give a picture: one stderr line
+// naming the file, no box.
+static void jpegOutputMessage(j_common_ptr info) {
+    char text[JMSG_LENGTH_MAX];
+    info->err->format_message(info, text);
+    fprintf(stderr, "VELD: %s: %s\n", ((JpegError*)info->err)->path, text);
+}
 
 // Adobe writes CMYK inverted (0 = full ink); other writers store plain ink amounts.
 static void cmykRowToRgb(const JSAMPLE* in, uint8_t* out, int width, int inverted) {
@@ -53,6 +59,7 @@ uint8_t* loadJpegPixels(const char* path, int* outWidth, int* outHeight) {
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpegErrorExit;
     error.manager.output_message = jpegOutputMessage;
+    error.path = path;
     // Volatile: it is changed after setjmp and read after the jump back.
     uint8_t* volatile result = nullptr;
     if (setjmp(error.escape)) {

@@ -38,6 +38,18 @@ TEST(JpegPixels, ColourGreyAndCmykAllDecodeToRgb) {
     }
 }
 
+TEST(JpegPixels, TruncatedFileStillDecodesAtFullSize) {
+    MessageRecorder recorder;
+    int w = 0, h = 0;
+    uint8_t* rgb = loadJpegPixels(fixture("truncated_640x480.jpg").c_str(), &w, &h);
+    ASSERT_NE(rgb, nullptr);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_TRUE(recorder.errors.empty());
+    expectNear(rgb, 40, 90, 200, 4);  // the part that arrived
+    free(rgb);
+}
+
 TEST(JpegPixels, UndecodableFilesAreFatalErrorsNamingTheFile) {
     TempDir dir;
     writeFile(dir.file("empty.jpg"), "");
