@@ -3,15 +3,33 @@
 #include <mpg123.h>
 #include <syn123.h>
 
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/sound.h"
 
-// Decodes everything into interleaved stereo float at the file's own rate.
-static int decodeFloat(const void* data, size_t length, std::vector<float>& out, long* rate) {
+// The decoder's output, grown with realloc (cheap for big blocks) as mpg123 writes into it.
+struct DecodeBuffer {
+    unsigned char* bytes;
+    size_t used;
+    size_t capacity;
+    long rate;
+    int frameBytes;  // 4: 16-bit stereo at 44.1 kHz, decoded straight into the final form; 8: float
+};
+
+static int reserveBytes(DecodeBuffer* b, size_t capacity) {
+    if (capacity <= b->capacity) return 1;
+    unsigned char* p = (unsigned char*)realloc(b->bytes, capacity);
+    if (!p) return 0;
+    b->bytes = p;
+    b->capacity = capacity;
+    return 1;
+}
+
+// Decodes everything at the file's own rate into stereo: 16-bit when that rate is 44.1 kHz,
+// float for the resampler otherwise.
+static int decodeAll(const void* data, size_t length, DecodeBuffer* out) {
     mpg123_handle* mh = mpg123_new(nullptr, nullptr);
     if (!mh) return SOUND_ERR_MEMORY;
     // ADD_FLAGS, not FLAGS: FLAGS would drop the default gapless and resampling bits.
@@ -21,73 +39,89 @@ static int decodeFloat(const void* data, size_t length, std::vector<float>& out,
     size_t rateCount;
     mpg123_rates(&rates, &rateCount);
     for (size_t i = 0; i < rateCount; i++)
-        mpg123_format(mh, rates[i], MPG123_STEREO, MPG123_ENC_FLOAT_32);
+        mpg123_format(mh, rates[i], MPG123_STEREO,
+                      rates[i] == SOUND_RATE ? MPG123_ENC_SIGNED_16 : MPG123_ENC_FLOAT_32);
 
-    int error = SOUND_ERR_NONE;
     if (mpg123_open_feed(mh) != MPG123_OK ||
         mpg123_feed(mh, (const unsigned char*)data, length) != MPG123_OK) {
         mpg123_delete(mh);
         return SOUND_ERR_MEMORY;
     }
-    *rate = 0;
-    float chunk[8192];
+    int error = SOUND_ERR_NONE;
+    const size_t slack = 1 << 16;
     for (;;) {
+        if (out->capacity - out->used < slack && !reserveBytes(out, out->capacity + out->capacity / 2 + slack)) {
+            error = SOUND_ERR_MEMORY;
+            break;
+        }
         size_t got = 0;
-        int rc = mpg123_read(mh, chunk, sizeof(chunk), &got);
-        out.insert(out.end(), chunk, chunk + got / sizeof(float));
+        int rc = mpg123_read(mh, out->bytes + out->used, out->capacity - out->used, &got);
+        out->used += got;
         if (rc == MPG123_NEW_FORMAT) {
-            long r;
+            long rate;
             int channels, encoding;
-            mpg123_getformat(mh, &r, &channels, &encoding);
+            mpg123_getformat(mh, &rate, &channels, &encoding);
             // A rate change inside one stream is not music we could place on one clock.
-            if (*rate && r != *rate) {
+            if (out->rate && rate != out->rate) {
                 error = SOUND_ERR_FILE_BAD;
                 break;
             }
-            *rate = r;
+            out->rate = rate;
+            out->frameBytes = encoding == MPG123_ENC_SIGNED_16 ? 4 : 8;
+            off_t promised = mpg123_length(mh);
+            if (promised > 0 && !reserveBytes(out, (size_t)promised * out->frameBytes + slack)) {
+                error = SOUND_ERR_MEMORY;
+                break;
+            }
         } else if (rc == MPG123_NEED_MORE || rc == MPG123_DONE) {
             break;
         } else if (rc != MPG123_OK) {
-            error = out.empty() ? SOUND_ERR_FILE_FORMAT : SOUND_ERR_FILE_BAD;
+            error = out->used ? SOUND_ERR_FILE_BAD : SOUND_ERR_FILE_FORMAT;
             break;
         }
     }
     // mpg123 accepts any bytes as a feed; text or noise simply decodes to nothing.
-    if (!error && out.empty()) error = SOUND_ERR_FILE_FORMAT;
+    if (!error && !out->used) error = SOUND_ERR_FILE_FORMAT;
     // The encoder's Info tag says how long the music is; less means the file was cut short.
     if (!error) {
         off_t promised = mpg123_length(mh);
-        if (promised > 0 && (off_t)(out.size() / 2) < promised) error = SOUND_ERR_FILE_BAD;
+        if (promised > 0 && (off_t)(out->used / out->frameBytes) < promised) error = SOUND_ERR_FILE_BAD;
     }
     mpg123_delete(mh);
     return error;
 }
 
-static int resampleTo44k(std::vector<float>& pcm, long rate) {
-    if (rate == SOUND_RATE) return SOUND_ERR_NONE;
+// Float stereo at `rate` (freed here) to 16-bit stereo at 44.1 kHz.
+static int16_t* resampleTo44k(float* in, size_t inFrames, long rate, long* frames, int* error) {
     int err = 0;
     syn123_handle* sh = syn123_new(SOUND_RATE, 2, MPG123_ENC_FLOAT_32, 0, &err);
-    if (!sh) return SOUND_ERR_MEMORY;
-    if (syn123_setup_resample(sh, rate, SOUND_RATE, 2, 0, 0) != SYN123_OK) {
-        syn123_del(sh);
-        return SOUND_ERR_FILE_FORMAT;
-    }
-    size_t inFrames = pcm.size() / 2;
-    std::vector<float> out((size_t)syn123_resample_total(rate, SOUND_RATE, (off_t)inFrames) * 2);
+    off_t total = syn123_resample_total(rate, SOUND_RATE, (off_t)inFrames);
     size_t maxIn = syn123_resample_maxincount(rate, SOUND_RATE);
     if (maxIn > 65536) maxIn = 65536;
     std::vector<float> block(syn123_resample_count(rate, SOUND_RATE, maxIn) * 2);
-    size_t done = 0, written = 0;
+    int16_t* out = total > 0 ? (int16_t*)malloc((size_t)total * 4) : nullptr;
+    if (!sh || !out || syn123_setup_resample(sh, rate, SOUND_RATE, 2, 0, 0) != SYN123_OK) {
+        *error = sh && out ? SOUND_ERR_FILE_FORMAT : SOUND_ERR_MEMORY;
+        free(out);
+        free(in);
+        if (sh) syn123_del(sh);
+        return nullptr;
+    }
+    size_t done = 0, written = 0, limit = (size_t)total * 2;
     while (done < inFrames) {
         size_t n = inFrames - done < maxIn ? inFrames - done : maxIn;
-        size_t got = syn123_resample(sh, block.data(), pcm.data() + done * 2, n);
-        for (size_t i = 0; i < got * 2 && written < out.size(); i++) out[written++] = block[i];
+        size_t got = syn123_resample(sh, block.data(), in + done * 2, n);
+        for (size_t i = 0; i < got * 2 && written < limit; i++) {
+            float v = block[i] * 32767.0f;
+            v = v > 32767.0f ? 32767.0f : v < -32768.0f ? -32768.0f : v;
+            out[written++] = (int16_t)lrintf(v);
+        }
         done += n;
     }
     syn123_del(sh);
-    out.resize(written);
-    pcm.swap(out);
-    return SOUND_ERR_NONE;
+    free(in);
+    *frames = (long)(written / 2);
+    return out;
 }
 
 int16_t* soundDecodeMp3(const void* data, size_t length, long* frames, int* error) {
@@ -96,22 +130,15 @@ int16_t* soundDecodeMp3(const void* data, size_t length, long* frames, int* erro
         *error = data ? SOUND_ERR_FILE_FORMAT : SOUND_ERR_INVALID_PARAM;
         return nullptr;
     }
-    std::vector<float> pcm;
-    long rate = 0;
-    *error = decodeFloat(data, length, pcm, &rate);
-    if (!*error) *error = resampleTo44k(pcm, rate);
-    if (!*error && pcm.size() / 2 > (size_t)LONG_MAX / 4) *error = SOUND_ERR_MEMORY;
-    if (*error) return nullptr;
-    int16_t* out = (int16_t*)malloc(pcm.size() * sizeof(int16_t));
-    if (!out) {
-        *error = SOUND_ERR_MEMORY;
+    DecodeBuffer b = {nullptr, 0, 0, 0, 4};
+    *error = decodeAll(data, length, &b);
+    if (*error) {
+        free(b.bytes);
         return nullptr;
     }
-    for (size_t i = 0; i < pcm.size(); i++) {
-        float s = pcm[i] * 32767.0f;
-        s = s > 32767.0f ? 32767.0f : s < -32768.0f ? -32768.0f : s;
-        out[i] = (int16_t)lrintf(s);
-    }
-    *frames = (long)(pcm.size() / 2);
-    return out;
+    size_t decoded = b.used / b.frameBytes;
+    if (b.frameBytes == 8) return resampleTo44k((float*)b.bytes, decoded, b.rate, frames, error);
+    *frames = (long)decoded;
+    unsigned char* exact = (unsigned char*)realloc(b.bytes, b.used);
+    return (int16_t*)(exact ? exact : b.bytes);
 }

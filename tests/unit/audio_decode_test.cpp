@@ -64,6 +64,15 @@ TEST(AudioDecode, FixturesDecodeToTheirLengthAndPositions) {
     }
 }
 
+// Without the encoder's Info tag nothing tells the length: the file plays whole, with the
+// encoder's delay and padding left in, and is not taken for a truncated one.
+TEST(AudioDecode, UntaggedFilePlaysWhole) {
+    Decoded d = decodeFixture("notag.mp3");
+    ASSERT_EQ(d.error, SOUND_ERR_NONE);
+    EXPECT_GE(d.frames, 44100);
+    EXPECT_LE(d.frames, 44100 + 3 * 1152);
+}
+
 TEST(AudioDecode, RejectsDataThatIsNotWholeMp3) {
     struct Case {
         const char* name;
