@@ -31,6 +31,9 @@ int platformInitVideo() {
     if (display.started) return 1;
     display.headless = !platformHasDesktop();
     if (display.headless) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // SDL would otherwise report an empty queue once per pump with events still waiting, and
+    // a frame would run between a close and its quit.
+    SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         noteError("SDL video");
         return 0;
