@@ -1,6 +1,7 @@
 // stills: renders the show off screen at chosen demo times into PNG or BMP files, and prints
 // the soundtrack's band energies at those times. For authors checking a moment of the show
 // without playing or capturing the whole of it.
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -159,6 +160,8 @@ int main(int argc, char** argv) {
         char cwd[4096];
         if (getcwd(cwd, sizeof cwd)) outDir = std::string(cwd) + "/" + out;
     }
+    // Found out before the minutes of loading and rendering, not after.
+    if (access(outDir.c_str(), W_OK) != 0) return fail(("cannot write into " + outDir + ": " + strerror(errno)).c_str());
     if (chdir(dataDir.c_str()) != 0) return fail(("cannot enter " + dataDir + ": " + strerror(errno)).c_str());
 
     displaySettings.width = width;
