@@ -101,7 +101,7 @@ static void kick(long at, float vel) {
 // One bass note: a sine for weight and a low-passed saw whose envelope gives each note its pluck.
 static void bassNote(long at, long len, float midi, float vel, float bright) {
     float hz = midiHz(midi);
-    long n = len + lround(0.03 * rate);
+    long n = len + lround(0.06 * rate);
     float ps = 0, pq = 0;
     Svf f;
     float g = 0;
@@ -293,6 +293,15 @@ static void voicing(const Chord& c, int lo, int out[3]) {
     std::sort(out, out + 3);
 }
 
+// A stab of the chord from middle C up, doubled an octave below its root, with a crash over it.
+static void chordStab(long at, const Chord& c, float vel) {
+    int v[3];
+    voicing(c, 60, v);
+    float notes[4] = {(float)v[0], (float)v[1], (float)v[2], (float)(c.root + 24)};
+    stab(at, notes, 4, vel);
+    crash(at, 2.2f * vel);
+}
+
 struct Note { int row; int len; int midi; };
 // Melodies 0 and 1 sit over progression 0, melody 2 over progression 1.
 static const std::vector<Note> melodies[3] = {
@@ -313,7 +322,8 @@ static const std::vector<Note> melodies[3] = {
 // ---------------------------------------------------------------------------------------------
 // [Arrangement] One row per pattern, following the show's timeline.
 
-enum { fxCrash = 1, fxRiser = 2, fxRoll = 4, fxAccents = 8, fxDouble = 16, fxBuildSnare = 32 };
+// fxGap drops the beat for the last bar; fxLongRiser runs the riser over the whole pattern.
+enum { fxCrash = 1, fxRiser = 2, fxRoll = 4, fxAccents = 8, fxDouble = 16, fxBuildSnare = 32, fxGap = 64, fxLongRiser = 128, fxTurn = 256 };
 struct Section {
     int prog;
     int kick;     // 0 none, 1 four to the floor, 2 first beat of each bar
@@ -343,9 +353,9 @@ static const Section song[patternCount] = {
     {0, 1, 1, 2, 1, 0.9f, 0.35f, 2, -1, 0, 0},
     {0, 1, 2, 2, 1, 0.8f, 0.45f, 2, 0, 0.9f, fxCrash},
     {0, 1, 2, 2, 1, 0.8f, 0.55f, 2, 0, 0.9f, 0},
-    {2, 1, 2, 2, 1, 0.9f, 0.6f, 2, -1, 0, fxBuildSnare | fxRiser},
-    {2, 1, 2, 3, 1, 0.9f, 0.8f, 2, -1, 0, fxBuildSnare | fxRiser | fxRoll},
-    {1, 2, 3, 0, 0, 1.0f, 1.0f, 2, -1, 0, fxCrash | fxRiser | fxRoll},   // 16 the turn
+    {2, 1, 2, 2, 1, 0.9f, 0.6f, 2, -1, 0, fxBuildSnare},
+    {2, 1, 2, 3, 1, 0.9f, 0.8f, 2, -1, 0, fxBuildSnare | fxLongRiser | fxRoll | fxGap},
+    {1, 2, 3, 0, 0, 1.0f, 1.0f, 2, -1, 0, fxCrash | fxTurn | fxRiser | fxRoll},   // 16 the turn
     {1, 1, 2, 3, 1, 0.8f, 0.7f, 2, 2, 1, fxCrash | fxDouble},            // 17 energetic
     {1, 1, 2, 3, 1, 0.8f, 0.75f, 2, 2, 1, fxDouble | fxRoll},
     {0, 1, 1, 2, 1, 0.8f, 0.6f, 1, 0, 1, fxCrash},                       // 19 main groove
@@ -363,7 +373,7 @@ static const Section song[patternCount] = {
     {1, 1, 2, 3, 1, 0.8f, 0.7f, 2, 2, 1, fxCrash},
     {1, 1, 2, 3, 1, 0.8f, 0.7f, 2, 2, 1, fxRoll},
     {0, 1, 1, 2, 1, 0.9f, 0.5f, 1, 1, 0.9f, fxCrash},
-    {0, 1, 1, 2, 1, 0.9f, 0.6f, 2, 1, 0.9f, fxRiser | fxRoll},
+    {0, 1, 1, 2, 1, 0.9f, 0.6f, 2, 1, 0.9f, fxRiser | fxRoll | fxGap},
     {1, 1, 2, 3, 1, 0.8f, 0.8f, 2, 2, 1, fxCrash | fxDouble},           // 35 the peak
     {1, 1, 2, 3, 1, 0.8f, 0.8f, 2, 2, 1, fxDouble},
     {0, 1, 2, 3, 1, 0.8f, 0.8f, 2, 0, 1, fxCrash | fxDouble},
@@ -380,6 +390,13 @@ static float sectionOpen(long sample) {
     int q = std::min(p + 1, patternCount - 1);
     float f = (float)(pos - p);
     return song[p].open + (song[q].open - song[p].open) * f;
+}
+
+// Whether a kick sounds at row r (0..63) of pattern p; the sidechain follows the same rule.
+static bool kickAt(int p, int r) {
+    const Section& s = song[p];
+    if ((s.fx & fxGap) && r >= 48) return false;
+    return (s.kick == 1 && r % 4 == 0) || (s.kick == 2 && r % 16 == 0);
 }
 
 static void composePattern(int p) {
@@ -410,7 +427,9 @@ static void composePattern(int p) {
             }
         }
         // Bass.
-        if (s.bass == 1) {
+        bool gap = (s.fx & fxGap) && bar == 3;
+        if (gap) {
+        } else if (s.bass == 1) {
             for (int r = 2; r < 16; r += 4) bassNote(rowSample(row0 + r), rowSample(row0 + r + 1.5) - rowSample(row0 + r), (float)c.root, 0.5f, 0.6f);
         } else if (s.bass == 2) {
             for (int r = 0; r < 16; r++) {
@@ -424,15 +443,17 @@ static void composePattern(int p) {
         // Drums.
         for (int r = 0; r < 16; r++) {
             long at = rowSample(row0 + r);
-            if ((s.kick == 1 && r % 4 == 0) || (s.kick == 2 && r == 0)) kick(at, 0.9f);
-            if (s.hats == 1 && r % 4 == 2) hat(at, 0.16f, 0.045f, 0.2f);
+            if (kickAt(p, bar * 16 + r)) kick(at, 0.9f);
+            if (gap) continue;
+            float human = 1.0f + 0.12f * noise();  // keeps the hats from sounding like a loop
+            if (s.hats == 1 && r % 4 == 2) hat(at, 0.16f * human, 0.045f, 0.2f);
             if (s.hats >= 2) {
-                if (r % 4 == 2 && s.hats == 3) hat(at, 0.15f, 0.16f, 0.1f);
-                else hat(at, r % 4 == 2 ? 0.17f : 0.08f + 0.03f * (r % 2), 0.035f, r % 2 ? -0.3f : 0.25f);
+                if (r % 4 == 2 && s.hats == 3) hat(at, 0.15f * human, 0.16f, 0.1f);
+                else hat(at, (r % 4 == 2 ? 0.17f : 0.08f + 0.03f * (r % 2)) * human, 0.035f, r % 2 ? -0.3f : 0.25f);
             }
             if (s.clap && r % 8 == 4) clap(at, 0.42f);
         }
-        if (s.clap && (p % 2 == 1) && bar == 3) clap(rowSample(row0 + 15), 0.22f);  // a ghost into the next pair
+        if (s.clap && !gap && (p % 2 == 1) && bar == 3) clap(rowSample(row0 + 15), 0.22f);  // a ghost into the next pair
     }
     // Lead.
     if (s.lead >= 0) {
@@ -445,6 +466,7 @@ static void composePattern(int p) {
     // Effects.
     if (s.fx & fxCrash) crash(rowSample(base), 0.3f);
     if (s.fx & fxRiser) riser(rowSample(base + 32), rowSample(base + 64) - rowSample(base + 32), 0.25f);
+    if (s.fx & fxLongRiser) riser(rowSample(base), rowSample(base + 64) - rowSample(base), 0.3f);
     if (s.fx & fxBuildSnare) {
         for (int r = 0; r < 64; r += 2) snare(rowSample(base + r), 0.12f + 0.1f * r / 64.0f);
     }
@@ -456,16 +478,10 @@ static void composePattern(int p) {
         }
     }
     if (s.fx & fxAccents) {
-        float notes[4];
-        int v[3];
-        voicing(am, 60, v);
-        for (int k = 0; k < 3; k++) notes[k] = (float)v[k];
-        notes[3] = 69 - 12;
-        stab(rowSample(base), notes, 4, 0.16f);
-        crash(rowSample(base), 0.35f);
-        stab(rowSample(base + 32), notes, 4, 0.12f);
-        crash(rowSample(base + 32), 0.28f);
+        chordStab(rowSample(base), am, 0.16f);
+        chordStab(rowSample(base + 32), am, 0.12f);
     }
+    if (s.fx & fxTurn) chordStab(rowSample(base), progressions[s.prog][0], 0.14f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -476,8 +492,7 @@ static std::vector<float> duckEnvelope() {
     long release = lround(0.2 * rate);
     for (int p = 0; p < patternCount; p++) {
         for (int r = 0; r < 64; r += 4) {
-            int kind = song[p].kick;
-            if (!(kind == 1 || (kind == 2 && r % 16 == 0))) continue;
+            if (!kickAt(p, r)) continue;
             long at = rowSample(p * 64 + r);
             for (long i = 0; i < release && at + i < totalSamples; i++) {
                 float x = 1.0f - (float)i / release;
