@@ -15,11 +15,11 @@ enum { FFT_SIZE = 2 * SOUND_SPECTRUM_SIZE };
 // a flat scale (1.0 = a full-scale sine in its bin), band 3 peaks at four times band 2: hats
 // and cymbals spread over hundreds of high bins and would pin band 3 at its clamp while band 2
 // barely moved. So magnitudes get a gain, flat up to bin 64 and falling as 1/k^2 above it
-// (-12 dB per octave). With gain 19 the soundtrack's loudest hits (the top 1 % of rows, each
+// (-12 dB per octave). With gain 18 the soundtrack's loudest hits (the top 1 % of rows, each
 // row at its peak) give band 2 about 9 and band 3 about 4; a typical moment gives 1.6 and 0.6,
 // the quiet passages about 1 and 0.5, the intro and the end near 0 (see tools/bands).
 // Magnitudes are clamped to 1.0.
-static const float spectrumGain = 19.0f;
+static const float spectrumGain = 18.0f;
 static const int spectrumCorner = 64;
 
 struct SpectrumState {
