@@ -43,6 +43,11 @@ static void reportProgress(int ms, int lengthMs, int last) {
     progress.reported = !last;
 }
 
+void finishCaptureProgress() {
+    if (progress.reported) fputc('\n', stderr);
+    progress.reported = 0;
+}
+
 float captureStep() {
     // Held still, the sound is heard exactly where each frame puts it, so the analysis and the
     // picture are the same on every run, and the device never runs to the end by itself.

@@ -93,6 +93,8 @@ extern int screenshotIndex;
 // and returns its demo time. Ends the show once the whole soundtrack is captured.
 float captureStep();
 void writeScreenshot();
+// Ends the progress line when the show stops before the capture is complete (Esc).
+void finishCaptureProgress();
 // The 54-byte header of a 24-bit bottom-up BMP whose rows are padded to 4 bytes.
 void bmpHeader(unsigned char header[54], int width, int height);
 int bmpRowBytes(int width);

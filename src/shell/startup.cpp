@@ -92,6 +92,7 @@ void runMainLoop() {
 }
 
 void shutDown() {
+    finishCaptureProgress();
     stopMusic();
     closeWindow();
 }
