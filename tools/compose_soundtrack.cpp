@@ -215,7 +215,7 @@ static void padNote(long at, long len, float midi, float vel) {
     Svf fl, fr;
     float g = 0;
     for (long i = 0; i < n; i++) {
-        if (i % 32 == 0) g = svfG(midiHz(midi) * 1.2f + 5200.0f * std::pow(sectionOpen(at + i), 2.0f));
+        if (i % 32 == 0) g = svfG(hz * 1.2f + 5200.0f * std::pow(sectionOpen(at + i), 2.0f));
         float a = saw(p[0], hz * detune[0]), b = saw(p[1], hz * detune[1]), c = saw(p[2], hz * detune[2]);
         svf(fl, a + 0.6f * b, g, 1.2f);
         svf(fr, c + 0.6f * b, g, 1.2f);
@@ -236,7 +236,7 @@ static void leadNote(long at, long len, float midi, float vel) {
         float t = (float)i / rate;
         float vib = 0.22f * std::min(1.0f, std::max(0.0f, (t - 0.22f) * 3.0f)) * std::sin(twoPi * 5.5f * t);
         float hz = midiHz(midi + vib);
-        if (i % 16 == 0) g = svfG(2200.0f + 5000.0f * std::exp(-t * 5.0f));
+        if (i % 16 == 0) g = svfG(3200.0f + 4500.0f * std::exp(-t * 5.0f));
         float a = saw(p[0], hz * 0.9965f), b = saw(p[1], hz * 1.0035f);
         sq += 0.5f * hz / rate;
         if (sq >= 1.0f) sq -= 1.0f;
@@ -322,8 +322,10 @@ static const std::vector<Note> melodies[3] = {
 // ---------------------------------------------------------------------------------------------
 // [Arrangement] One row per pattern, following the show's timeline.
 
-// fxGap drops the beat for the last bar; fxLongRiser runs the riser over the whole pattern.
-enum { fxCrash = 1, fxRiser = 2, fxRoll = 4, fxAccents = 8, fxDouble = 16, fxBuildSnare = 32, fxGap = 64, fxLongRiser = 128, fxTurn = 256 };
+// fxGap drops the beat for the last bar; fxLongRiser runs the riser over the whole pattern;
+// fxStabs adds off-beat chord plucks.
+enum { fxCrash = 1, fxRiser = 2, fxRoll = 4, fxAccents = 8, fxDouble = 16, fxBuildSnare = 32, fxGap = 64, fxLongRiser = 128, fxTurn = 256,
+       fxStabs = 512 };
 struct Section {
     int prog;
     int kick;     // 0 none, 1 four to the floor, 2 first beat of each bar
@@ -356,8 +358,8 @@ static const Section song[patternCount] = {
     {2, 1, 2, 2, 1, 0.9f, 0.6f, 2, -1, 0, fxBuildSnare},
     {2, 1, 2, 3, 1, 0.9f, 0.8f, 2, -1, 0, fxBuildSnare | fxLongRiser | fxRoll | fxGap},
     {1, 2, 3, 0, 0, 1.0f, 1.0f, 2, -1, 0, fxCrash | fxTurn | fxRiser | fxRoll},   // 16 the turn
-    {1, 1, 2, 3, 1, 0.8f, 0.7f, 2, 2, 1, fxCrash | fxDouble},            // 17 energetic
-    {1, 1, 2, 3, 1, 0.8f, 0.75f, 2, 2, 1, fxDouble | fxRoll},
+    {1, 1, 2, 3, 1, 0.8f, 0.7f, 2, 2, 1, fxCrash | fxDouble | fxStabs},            // 17 energetic
+    {1, 1, 2, 3, 1, 0.8f, 0.75f, 2, 2, 1, fxDouble | fxStabs | fxRoll},
     {0, 1, 1, 2, 1, 0.8f, 0.6f, 1, 0, 1, fxCrash},                       // 19 main groove
     {0, 1, 1, 2, 1, 0.8f, 0.6f, 1, 0, 1, 0},
     {0, 1, 2, 2, 1, 0.8f, 0.65f, 2, 1, 1, fxCrash},
@@ -374,11 +376,11 @@ static const Section song[patternCount] = {
     {1, 1, 2, 3, 1, 0.8f, 0.7f, 2, 2, 1, fxRoll},
     {0, 1, 1, 2, 1, 0.9f, 0.5f, 1, 1, 0.9f, fxCrash},
     {0, 1, 1, 2, 1, 0.9f, 0.6f, 2, 1, 0.9f, fxRiser | fxRoll | fxGap},
-    {1, 1, 2, 3, 1, 0.8f, 0.8f, 2, 2, 1, fxCrash | fxDouble},           // 35 the peak
-    {1, 1, 2, 3, 1, 0.8f, 0.8f, 2, 2, 1, fxDouble},
-    {0, 1, 2, 3, 1, 0.8f, 0.8f, 2, 0, 1, fxCrash | fxDouble},
-    {0, 1, 2, 3, 1, 0.8f, 0.8f, 2, 1, 1, fxDouble},
-    {0, 1, 2, 3, 1, 0.8f, 0.8f, 2, 0, 1, fxDouble | fxRoll},
+    {1, 1, 2, 3, 1, 0.8f, 0.8f, 2, 2, 1, fxCrash | fxDouble | fxStabs},           // 35 the peak
+    {1, 1, 2, 3, 1, 0.8f, 0.8f, 2, 2, 1, fxDouble | fxStabs},
+    {0, 1, 2, 3, 1, 0.8f, 0.8f, 2, 0, 1, fxCrash | fxDouble | fxStabs},
+    {0, 1, 2, 3, 1, 0.8f, 0.8f, 2, 1, 1, fxDouble | fxStabs},
+    {0, 1, 2, 3, 1, 0.8f, 0.8f, 2, 0, 1, fxDouble | fxStabs | fxRoll},
     {0, 0, 0, 0, 0, 1.0f, 0.4f, 1, 1, 0.6f, fxCrash},                    // 40 outro
     {0, 0, 0, 0, 0, 1.0f, 0.2f, 1, -1, 0, 0},
     {0, 0, 0, 0, 0, 0.0f, 0.0f, 0, -1, 0, 0},                            // 42 tail
@@ -452,6 +454,12 @@ static void composePattern(int p) {
                 else hat(at, (r % 4 == 2 ? 0.17f : 0.08f + 0.03f * (r % 2)) * human, 0.035f, r % 2 ? -0.3f : 0.25f);
             }
             if (s.clap && r % 8 == 4) clap(at, 0.42f);
+        }
+        if ((s.fx & fxStabs) && !gap) {
+            int v[3];
+            voicing(c, 64, v);
+            for (int r = 2; r < 16; r += 4)
+                for (int k = 0; k < 3; k++) pluck(rowSample(row0 + r), (float)v[k], 0.06f, 0.9f, 0.3f * (k - 1));
         }
         if (s.clap && !gap && (p % 2 == 1) && bar == 3) clap(rowSample(row0 + 15), 0.22f);  // a ghost into the next pair
     }
@@ -559,7 +567,7 @@ static float masterFade(long i) {
 }
 
 static void mix(std::vector<float>& L, std::vector<float>& R) {
-    static const float gain[trackCount] = {0.56f, 1.2f, 2.8f, 2.1f, 1.7f, 3.0f, 1.7f, 1.8f};
+    static const float gain[trackCount] = {0.56f, 1.2f, 2.8f, 2.1f, 1.45f, 3.0f, 1.7f, 1.8f};
     static const float verbSend[trackCount] = {0.0f, 0.0f, 0.05f, 0.25f, 0.3f, 0.2f, 0.3f, 0.2f};
     static const float echoSend[trackCount] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.3f, 0.35f, 0.0f};
     static const bool ducked[trackCount] = {false, true, false, false, true, true, false, false};
