@@ -75,6 +75,18 @@ shim=$scratch/shim
 mkdir -p "$shim" "$scratch/empty"
 printf '#!/bin/sh\nexec %s -no_such_option "$@"\n' "$(command -v ffmpeg)" >"$shim/ffmpeg"
 chmod +x "$shim/ffmpeg"
+# A capture stopped from outside: veld ends with status 0 after a SIGTERM, a few frames in.
+stopper=$scratch/stopper
+mkdir -p "$stopper"
+cat >"$stopper/veld" <<STOPPER
+#!/bin/sh
+"$build/veld" "\$@" &
+pid=\$!
+while kill -0 \$pid 2>/dev/null && [ ! -e vop00003.bmp ]; do sleep 0.1; done
+kill -TERM \$pid
+wait \$pid
+STOPPER
+chmod +x "$stopper/veld"
 
 while IFS='|' read -r name env options size expect; do
   for existing in no yes; do
@@ -99,6 +111,7 @@ missing-photo||--data $nophoto|640x480|VELD: .*bg.jpg
 unlisted-size||--data $data|1000x1000|VELD: .*1000x1000
 ffmpeg-error|PATH=$shim:$PATH|--data $data|640x480|no_such_option
 no-soundtrack||--data $scratch/empty|640x480|no soundtrack
+stopped-capture||--data $data --build $stopper|640x480|capture ended early
 TABLE
 
 [ "$failures" -eq 0 ] && echo "video: all checks passed"
