@@ -95,6 +95,7 @@ void closeWindow() {
         if (set->window) {
             PlatformWindow* window = set->window;
             set->window = nullptr;
+            // SDL's reason stands in for the name of the failed result.
             if (set->switchedMode && !platformLeaveFullscreen(window))
                 warningf("Error restoring display mode: %s", platformError());
             set->switchedMode = 0;

@@ -187,6 +187,10 @@ TEST(SetupAnswer, TokensFillTheRunFields) {
     int modes[64];
     int count = listDisplayModes(modes, 64);
     ASSERT_EQ(count, 12);  // 640x480 .. 1920x1200 of the off-screen list; larger ones are not offered
+    setenv("FUCK_VELD", "1", 1);
+    int widened[64];
+    EXPECT_EQ(listDisplayModes(widened, 64), 14);  // the override offers every 32-bit mode
+    unsetenv("FUCK_VELD");
     PlatformMode m;
     ASSERT_TRUE(platformDisplayMode(modes[3], &m));
     ASSERT_EQ(m.width, 1280);
