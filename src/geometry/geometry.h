@@ -13,7 +13,8 @@ struct MeshFace {
 };
 
 // Per-vertex arrays are tightly packed because they are handed to GL as they are. The caller's
-// arrays given to buildMesh become the mesh's and are never copied or freed.
+// arrays given to buildMesh become the mesh's and are never copied or freed. No spare display
+// list or reserved face fields are kept: nothing would ever use them.
 struct Mesh {
     uint32_t displayList;   // the compiled mesh; drawMesh calls it
     int32_t vertexCount;

@@ -60,7 +60,8 @@ void drawParticles(Texture* texture, Vec3* positions, Vec3* normals, float* rota
                    Color4* colours, int count, Camera* camera, float size, float colourScale,
                    uint32_t particleFlags, uint32_t renderFlags) {
     if (count > SORT_CAPACITY) {
-        // The keys live in the sort's fixed buffer; more would be written past its end.
+        // The keys live in the sort's fixed buffer; more would be written past its end. When the
+        // error returns (under the override) only the particles that fit are drawn.
         fatalError("dumbass");
         count = SORT_CAPACITY;
     }

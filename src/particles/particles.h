@@ -31,7 +31,8 @@ enum : uint32_t {
 enum { PARTICLE_BATCH = 1024, PARTICLE_ANGLES = 1024 };
 
 // Draws camera-facing quads with the current matrices; only the camera's eye and target are
-// read. count is at most SORT_CAPACITY. GL state and the scratch level are left as they were.
+// read. count is at most SORT_CAPACITY; more is a fatal error. GL state and the scratch level
+// are left as they were (blend factors apart, as with every pushState user).
 void drawParticles(Texture* texture, Vec3* positions, Vec3* normals, float* rotations, float* sizes,
                    Color4* colours, int count, Camera* camera, float size, float colourScale,
                    uint32_t particleFlags, uint32_t renderFlags);
