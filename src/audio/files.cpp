@@ -1,5 +1,7 @@
 // Reading data files. Every failure is fatal and names the file; a buffer is handed out only
 // when the whole file is in it.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,8 +14,11 @@ FILE* openFileForReading(const char* path) {
     return f;
 }
 
-// -1 when the length cannot be told (fopen succeeds on a folder, for one).
+// -1 when the length cannot be told. fopen succeeds on a folder, whose ftell at the end can
+// be LONG_MAX: asked of a folder, the answer is no length at all.
 static long lengthOf(FILE* f) {
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
     if (fseek(f, 0, SEEK_END) != 0) return -1;
     return ftell(f);
 }
