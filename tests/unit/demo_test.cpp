@@ -66,6 +66,7 @@ TEST(Clouds, GrowFromTheOriginAndRepeatExactly) {
 
 TEST(Clouds, TablesComeFromTheCloudSeed) {
     // B and C share their seed, so their random and index tables are the same numbers.
+    initPointClouds();
     evaluateCloud(&cloudB, 1.0f);
     evaluateCloud(&cloudC, 1.0f);
     EXPECT_EQ(memcmp(cloudB.randomTable, cloudC.randomTable, sizeof cloudB.randomTable), 0);
