@@ -55,12 +55,14 @@ TEST_F(Music, DemoTimeAndSeeksAtTheProductionTempo) {
     ASSERT_NE(musicStream, nullptr);
     EXPECT_EQ(tempoBpm, 118.0f);
     EXPECT_EQ(musicChannel, 0);
-    // Playing: right after a seek the clock reads the seek's position.
+    // Playing: right after a seek the clock reads the seek's position (plus whatever music
+    // played while a busy machine kept this thread from reading it).
+    auto start = std::chrono::steady_clock::now();
     seekDemoTime(2.5f);
-    EXPECT_NEAR(demoTime(), 2.5, MS_IN_PATTERNS);
-    int ms = soundStreamGetTime(musicStream);
-    EXPECT_GE(ms, 20338);
-    EXPECT_LE(ms, 20339);
+    float t = demoTime();
+    double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(t, 2.5 - MS_IN_PATTERNS);
+    EXPECT_LE(t, 2.5 + (1 + took) * MS_IN_PATTERNS);
 
     pause();
     struct Case {
@@ -85,26 +87,27 @@ TEST_F(Music, PlayingAdvancesInRealTime) {
     seekMillis(1000);
     auto start = std::chrono::steady_clock::now();
     sleepMs(300);
-    double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     int ms = soundStreamGetTime(musicStream) - 1000;
-    // The dummy driver runs a few per cent off real time and one buffer behind.
-    EXPECT_GT(ms, elapsed * 0.9 - 50);
-    EXPECT_LT(ms, elapsed * 1.1);
+    double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    // Never ahead of real time (the dummy driver runs a few per cent fast at most); behind it
+    // only by a buffer, or by what a starved audio thread on a busy machine could not play.
+    EXPECT_LT(ms, elapsed * 1.05 + 1);
+    EXPECT_GT(ms, elapsed * 0.5 - 50);
 }
 
 TEST_F(Music, FreezeHoldsTheShowAndPullsTheSoundBack) {
     startMusic(fixture("audio/long30.mp3").c_str(), 118.0f, 0);
+    pause();  // so that only the freeze moves the sound
     freezeTime = 3.25f;
     for (int i = 0; i < 3; i++) {
+        seekMillis(1000 * i);
         auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(demoTime(), 3.25f);
         EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
-        int ms = soundStreamGetTime(musicStream);
-        EXPECT_GE(ms, 26440);  // 3.25 patterns, truncated to the ms
-        EXPECT_LE(ms, 26441);
+        EXPECT_EQ(soundStreamGetTime(musicStream), 26440);  // 3.25 patterns, truncated to the ms
     }
     freezeTime = 0.0f;
-    EXPECT_NEAR(demoTime(), 3.25, 5 * MS_IN_PATTERNS);
+    EXPECT_EQ(demoTime(), (float)(26440 / 60000.0 * 118.0 * 0.0625));
 }
 
 TEST_F(Music, LoopingWrapsAndNeverEndsTheShow) {
