@@ -468,7 +468,7 @@ static void composePattern(int p) {
         for (const Note& n : melodies[s.lead]) {
             long at = rowSample(base + n.row), len = rowSample(base + n.row + n.len) - at - 300;
             leadNote(at, len, (float)n.midi, 0.1f * s.leadLevel);
-            if (s.fx & fxDouble) leadNote(at, len, (float)(n.midi - 12), 0.05f * s.leadLevel);
+            if (s.fx & fxDouble) leadNote(at, len, (float)(n.midi + 12), 0.035f * s.leadLevel);
         }
     }
     // Effects.

@@ -95,31 +95,32 @@ TEST(Soundtrack, PeaksStayBelowMinusOneDbfs) {
     EXPECT_LE(d.peak, std::pow(10.0f, -1.0f / 20.0f));
 }
 
-// Each kick of patterns 3 to 7 must start within 5 ms of its beat; an encoder delay left in the
-// stream or a drifting tempo would move them by tens of milliseconds.
+// The kicks of patterns 3 to 7 and 35 to 39 must start within 5 ms of their beats: an encoder
+// delay left in the stream would move them all by tens of milliseconds, a tempo that drifts by a
+// fraction of a sample per row would move the late ones.
 TEST(Soundtrack, KicksFallOnTheBeat) {
     const Decoded& d = soundtrack();
     ASSERT_EQ(d.rate, 44100);
+    ASSERT_GT((double)d.mono.size() / d.rate, 42.0 * patternSeconds);
     std::vector<float> low = lowBand(d);
-    // Search from 25 ms before each beat, after the bass note before it has ended, to 40 ms after.
-    const long before = d.rate * 25 / 1000, after = d.rate * 40 / 1000;
-    double worst = 0;
-    for (int k = 3 * 16; k < 8 * 16; k++) {
-        long beat = std::lround(k * beatSeconds * d.rate);
-        float top = *std::max_element(low.begin() + beat - before, low.begin() + beat + after);
-        long onset = beat - before;
-        while (onset < beat + after && low[onset] < 0.5f * top) onset++;
-        double error = (double)(onset - beat) / d.rate;
-        worst = std::max(worst, std::fabs(error));
-        EXPECT_NEAR(error, 0.0, 0.005) << "beat " << k;
+    // The onset is where the low band first reaches half the level it has 15 ms after the beat,
+    // searched from 25 ms before it, when the bass note before the beat has ended.
+    const long before = d.rate * 25 / 1000, after = d.rate * 15 / 1000;
+    for (int first : {3, 35}) {
+        for (int k = first * 16; k < (first + 5) * 16; k++) {
+            long beat = std::lround(k * beatSeconds * d.rate);
+            float top = *std::max_element(low.begin() + beat - before, low.begin() + beat + after);
+            long onset = beat - before;
+            while (onset < beat + after && low[onset] < 0.5f * top) onset++;
+            EXPECT_NEAR((double)(onset - beat) / d.rate, 0.0, 0.005) << "beat " << k;
+        }
     }
-    RecordProperty("worst_onset_error_ms", std::to_string(worst * 1000.0));
 }
 
 // The kick-free passages: the low band must drop well below the groove that precedes them.
 TEST(Soundtrack, BreaksHaveNoKick) {
     const Decoded& d = soundtrack();
-    ASSERT_EQ(d.rate, 44100);
+    ASSERT_GT((double)d.mono.size() / d.rate, 42.0 * patternSeconds);
     std::vector<float> low = lowBand(d);
     struct Case { double grooveFrom, breakFrom, breakTo; };
     const Case cases[] = {{6, 8.1, 10}, {22, 25.1, 27}, {38, 40.1, 41}};
