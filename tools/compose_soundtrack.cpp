@@ -530,12 +530,12 @@ static void pingPong(const std::vector<float>& in, std::vector<float>& l, std::v
 struct Comb { std::vector<float> buf; long pos = 0; float store = 0; };
 struct Allpass { std::vector<float> buf; long pos = 0; };
 static void reverb(const std::vector<float>& in, std::vector<float>& l, std::vector<float>& r) {
-    const int combLen[4] = {1116, 1277, 1422, 1557}, apLen[2] = {556, 341};
+    const int combLen[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617}, apLen[4] = {556, 441, 341, 225};
     for (int ch = 0; ch < 2; ch++) {
-        Comb combs[4];
-        Allpass aps[2];
-        for (int k = 0; k < 4; k++) combs[k].buf.assign(combLen[k] + ch * 23, 0.0f);
-        for (int k = 0; k < 2; k++) aps[k].buf.assign(apLen[k] + ch * 23, 0.0f);
+        Comb combs[8];
+        Allpass aps[4];
+        for (int k = 0; k < 8; k++) combs[k].buf.assign(combLen[k] + ch * 23, 0.0f);
+        for (int k = 0; k < 4; k++) aps[k].buf.assign(apLen[k] + ch * 23, 0.0f);
         std::vector<float>& out = ch ? r : l;
         for (long i = 0; i < totalSamples; i++) {
             float x = in[i], y = 0;
@@ -552,7 +552,7 @@ static void reverb(const std::vector<float>& in, std::vector<float>& l, std::vec
                 y = b - y;
                 if (++a.pos == (long)a.buf.size()) a.pos = 0;
             }
-            out[i] += 0.25f * y;
+            out[i] += 0.125f * y;
         }
     }
 }
