@@ -40,7 +40,7 @@ void resetRenderState(const Color4* colour) {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_LINE_STIPPLE);
-    glDisable(GL_COLOR_LOGIC_OP);
+    glDisable(GL_COLOR_LOGIC_OP);  // the RGBA one; the colour-index logic op never applies
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     for (int i = 0; i < 6; i++) glDisable(GL_CLIP_PLANE0 + i);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
