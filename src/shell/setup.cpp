@@ -67,8 +67,7 @@ static int findSize(const char* token, const int* modeNumbers, int count) {
 void applySetupAnswer(const char* text, const int* modeNumbers, int count) {
     // The dialog's defaults: first listed mode, full screen, no loop, no anti-aliasing, 4:3.
     int item = 0, fullscreen = 1, loop = 0, antiAlias = 0, aspect = 0;
-    char copy[1024];
-    snprintf(copy, sizeof copy, "%s", text);
+    char* copy = strdup(text);
     for (char* token = strtok(copy, " ,\t\n"); token; token = strtok(nullptr, " ,\t\n")) {
         int found = -1;
         for (int a = 0; a < 3; a++)
@@ -90,9 +89,11 @@ void applySetupAnswer(const char* text, const int* modeNumbers, int count) {
                         "size (%s), fullscreen or windowed, loop, antialias, 4:3, 16:10 or 16:9",
                         size == -1 ? "no listed display mode has the size" : "unknown token",
                         token, sizes);
+            free(copy);
             return;
         }
     }
+    free(copy);
     if (count > 0) displaySettings.modeIndex = modeNumbers[item];
     displaySettings.fullscreen = fullscreen;
     displaySettings.loop = loop;
