@@ -407,13 +407,13 @@ static void composePattern(int p) {
     for (int bar = 0; bar < 4; bar++) {
         const Chord& c = progressions[s.prog][bar];
         int row0 = base + bar * 16;
-        // Pad: the chord with its root below, held the whole bar.
+        // Pad: the chord with its root doubled above it, held the whole bar.
         if (s.pad > 0) {
             int v[3];
             voicing(c, 57, v);
             long at = rowSample(row0), len = rowSample(row0 + 16) - at;
             for (int k = 0; k < 3; k++) padNote(at, len, (float)v[k], 0.06f * s.pad);
-            padNote(at, len, (float)(c.root + 24), 0.05f * s.pad);
+            padNote(at, len, (float)(c.root + 36), 0.04f * s.pad);
         }
         // Arpeggio over two octaves of the chord.
         if (s.arp) {
