@@ -111,7 +111,7 @@ static void bassNote(long at, long len, float midi, float vel, float bright) {
         svf(f, saw(ps, hz), g, 0.9f);
         pq += hz / rate;
         if (pq >= 1.0f) pq -= 1.0f;
-        float env = std::min(1.0f, t / 0.003f) * (i < len ? 1.0f : std::exp(-(i - len) / (0.008f * rate)));
+        float env = std::min(1.0f, t / 0.003f) * (i < len ? 1.0f : std::exp(-(i - len) / (0.006f * rate)));
         float v = vel * env * (0.4f * std::sin(twoPi * pq) + 0.6f * f.low);
         emit(tBass, at + i, v, v);
     }
@@ -437,7 +437,7 @@ static void composePattern(int p) {
             for (int r = 0; r < 16; r++) {
                 if (r % 4 == 0) continue;
                 int midi = c.root + (r % 4 == 3 && r == 15 ? 12 : 0);
-                bassNote(rowSample(row0 + r), rowSample(row0 + r + 0.7) - rowSample(row0 + r), (float)midi, 0.45f, r % 4 == 2 ? 0.9f : 0.5f);
+                bassNote(rowSample(row0 + r), rowSample(row0 + r + 0.55) - rowSample(row0 + r), (float)midi, 0.45f, r % 4 == 2 ? 0.9f : 0.5f);
             }
         } else if (s.bass == 3) {
             bassNote(rowSample(row0), rowSample(row0 + 14) - rowSample(row0), (float)c.root, 0.45f, 0.3f);
