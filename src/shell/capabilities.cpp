@@ -11,7 +11,8 @@ void initExtensions() {
                    "GL_ARB_texture_env_combine!");
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
-    if (units < 4) fatalErrorf("Your display adapter has only %i multitexturing units, and %i is needed", units, 4);
+    if (units < 4)
+        fatalErrorf("Your display adapter has only %i multitexturing units, and %i is needed", units, 4);
 
 #define VGL_LOAD(type, name) vgl::name = (type)getProcAddress(#name);
     VGL_MULTITEXTURE_FUNCS(VGL_LOAD)

@@ -106,7 +106,8 @@ TEST_F(SetupDialog, DefaultsAndRun) {
         EXPECT_EQ(selectedRow(b, "modes"), 0);
         EXPECT_EQ(selectedRow(b, "aspects"), 0);
         EXPECT_TRUE(gtk_widget_has_default(widget(b, "run")));
-        for (const char* id : {"fullscreen", "loop", "antialias", "exit", "run"}) EXPECT_TRUE(gtk_widget_get_visible(widget(b, id))) << id;
+        for (const char* id : {"fullscreen", "loop", "antialias", "exit", "run"})
+            EXPECT_TRUE(gtk_widget_get_visible(widget(b, id))) << id;
         EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(widget(b, "fullscreen"))), "Fullscreen");
         EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(widget(b, "loop"))), "Loop");
         EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(widget(b, "antialias"))), "Anti-alias");
@@ -119,7 +120,9 @@ TEST_F(SetupDialog, DefaultsAndRun) {
         EXPECT_EQ(gdk_pixbuf_get_height(banner), 100);
         int data = -1;
         std::string text = rowText(b, "modeStore", 0, &data);
-        EXPECT_TRUE(g_regex_match_simple("^.+: [0-9]+ x [0-9]+, 32 bpp [0-9]+ Hz$", text.c_str(), (GRegexCompileFlags)0, (GRegexMatchFlags)0)) << text;
+        EXPECT_TRUE(g_regex_match_simple("^.+: [0-9]+ x [0-9]+, 32 bpp [0-9]+ Hz$", text.c_str(),
+                                         (GRegexCompileFlags)0, (GRegexMatchFlags)0))
+            << text;
         const char* aspects[] = {"4:3", "16:10", "16:9"};
         for (int i = 0; i < 3; i++) {
             EXPECT_EQ(rowText(b, "aspectStore", i, &data), aspects[i]);
@@ -194,7 +197,8 @@ TEST_F(SetupDialog, EscapeKeepsItOpenExitEndsIt) {
         GdkKeymapKey* keys = nullptr;
         gint count = 0;
         GdkDisplay* display = gdk_display_get_default();
-        ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), GDK_KEY_Escape, &keys, &count));
+        GdkKeymap* keymap = gdk_keymap_get_for_display(display);
+        ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(keymap, GDK_KEY_Escape, &keys, &count));
         GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
         event->key.window = (GdkWindow*)g_object_ref(gtk_widget_get_window(GTK_WIDGET(d)));
         event->key.keyval = GDK_KEY_Escape;

@@ -25,8 +25,10 @@ struct ShowFolder {
     ShowFolder() {
         mkdir(dir.file("data").c_str(), 0755);
         writeFile(dir.file("data/Vorlane.mp3"), readFile(sourcePath("tests/fixtures/short.mp3")));
-        for (const char* photo : photos)
-            writeFile(dir.file(std::string("data/") + photo), readFile(sourcePath(std::string("data/") + photo)));
+        for (const char* photo : photos) {
+            std::string name = std::string("data/") + photo;
+            writeFile(dir.file(name), readFile(sourcePath(name)));
+        }
     }
     std::string path() const { return dir.path; }
 };
@@ -138,10 +140,13 @@ TEST(Failures, EachEndsWithStatusOneAndItsMessage) {
         std::vector<std::string> env;
         std::string message;
     } cases[] = {
-        {"missing photograph", "data/bg.jpg", {"VELD_SETUP=640x480"}, "VELD: error opening file: data/bg.jpg\n"},
+        {"missing photograph", "data/bg.jpg", {"VELD_SETUP=640x480"},
+         "VELD: error opening file: data/bg.jpg\n"},
         {"missing soundtrack", "data/Vorlane.mp3", {"VELD_SETUP=640x480"},
          "VELD: error opening file: data/Vorlane.mp3\n"},
-        {"missing extension", nullptr, {"VELD_SETUP=640x480", "MESA_EXTENSION_OVERRIDE=-GL_ARB_multitexture"},
+        {"missing extension",
+         nullptr,
+         {"VELD_SETUP=640x480", "MESA_EXTENSION_OVERRIDE=-GL_ARB_multitexture"},
          "VELD: Your display adapter does not support the required extension GL_ARB_multitexture!\n"},
         {"unknown setup token", nullptr, {"VELD_SETUP=640x480 huge"}, "VELD: VELD_SETUP: unknown token \"huge\". "},
         {"no display, no setup answer", nullptr, {},
