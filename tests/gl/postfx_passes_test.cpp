@@ -131,6 +131,46 @@ TEST(PostfxPasses, OutlineMarksAnEdgeAndNothingElse) {
     popRenderTarget();
 }
 
+TEST(PostfxPasses, OutlineLeftColumnComparesWithTheTexelAtRadius) {
+    passContext();
+    // Black with one white column at x = 1: column 0's left neighbour is read at u = radiusx,
+    // half-way into that white column, not at column 0 again.
+    RenderTarget* src = createRenderTarget(8, 4, 0);
+    RenderTarget* dst = createRenderTarget(8, 4, 0);
+    fillTarget(src, 0, 0, 0, 1);
+    pushRenderTarget(src);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 0, 1, 4);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+    glDisable(GL_SCISSOR_TEST);
+    popRenderTarget();
+    Color4 white = {1, 1, 1, 1};
+    into(dst, [&] { outlinePass(src, 1.0f, 0.0f, 0.25f, 0.0f, &white); });
+    pushRenderTarget(dst);
+    // left 3 * 0.5 plus diagonal 3 * 0.5 * 0.5, times 0.25: 0.5625
+    EXPECT_NEAR(readPixel(0, 2)[0], 143, 2);
+    EXPECT_EQ(readPixel(5, 2)[0], 0);
+    popRenderTarget();
+}
+
+TEST(PostfxPasses, BindTextureUnitTakesUnitsZeroToSevenElseZero) {
+    passContext();
+    RenderTarget* src = createRenderTarget(2, 2, 0);
+    for (auto row : {std::make_pair(3, 3), std::make_pair(7, 7), std::make_pair(8, 0), std::make_pair(-1, 0)}) {
+        bindTextureUnit(src->texture, row.first, GL_TEXTURE_2D, RF_CLAMP | RF_NO_MIPMAP);
+        EXPECT_EQ(glInt(GL_ACTIVE_TEXTURE_ARB), (GLint)(GL_TEXTURE0_ARB + row.second)) << row.first;
+        EXPECT_EQ(glInt(GL_CLIENT_ACTIVE_TEXTURE_ARB), (GLint)(GL_TEXTURE0_ARB + row.second));
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+        EXPECT_EQ(glInt(GL_TEXTURE_BINDING_2D), (GLint)src->texture);
+        EXPECT_EQ(glInt(GL_MATRIX_MODE), GL_MODELVIEW);
+        glDisable(GL_TEXTURE_2D);
+    }
+    vgl::glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    resetTextureUnits();
+}
+
 TEST(PostfxPasses, BlurRadiusZeroCopiesTimesColourAndBlurSpreadsAPoint) {
     passContext();
     RenderTarget* src = createRenderTarget(5, 5, 0);
