@@ -2,6 +2,8 @@
 // machine's GL driver (glFinish inside the loop, so driver time counts).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "postfx/postfx.h"
@@ -45,6 +47,31 @@ static void mipmapUpload(benchmark::State& state) {
     glDeleteTextures(1, &name);
 }
 BENCHMARK(mipmapUpload)->Arg(128)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// Decoding the largest photograph, and the whole texture with GLU's mipmaps.
+static void jpegDecode(benchmark::State& state) {
+    std::string path = sourcePath("data/bg.jpg");
+    for (auto _ : state) {
+        int w, h;
+        uint8_t* rgb = loadJpegPixels(path.c_str(), &w, &h);
+        benchmark::DoNotOptimize(rgb);
+        free(rgb);
+    }
+}
+BENCHMARK(jpegDecode)->Unit(benchmark::kMillisecond);
+
+static void jpegTexture(benchmark::State& state) {
+    glTestContext(64, 64);
+    loadingDone = 1;
+    std::string path = sourcePath("data/bg.jpg");
+    for (auto _ : state) {
+        Texture* t = createJpegTexture(path.c_str(), 1, 1, 1, 0);
+        glFinish();
+        glDeleteTextures(1, &t->glName);
+        free(t);
+    }
+}
+BENCHMARK(jpegTexture)->Unit(benchmark::kMillisecond);
 
 struct PassFixture {
     RenderTarget* source;
