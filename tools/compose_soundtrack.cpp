@@ -430,16 +430,16 @@ static void composePattern(int p) {
         }
         // Bass.
         bool gap = (s.fx & fxGap) && bar == 3;
-        if (gap) {
-        } else if (s.bass == 1) {
+        int bass = gap ? 0 : s.bass;
+        if (bass == 1) {
             for (int r = 2; r < 16; r += 4) bassNote(rowSample(row0 + r), rowSample(row0 + r + 1.5) - rowSample(row0 + r), (float)c.root, 0.5f, 0.6f);
-        } else if (s.bass == 2) {
+        } else if (bass == 2) {
             for (int r = 0; r < 16; r++) {
                 if (r % 4 == 0) continue;
-                int midi = c.root + (r % 4 == 3 && r == 15 ? 12 : 0);
+                int midi = c.root + (r == 15 ? 12 : 0);  // the octave leads into the next bar
                 bassNote(rowSample(row0 + r), rowSample(row0 + r + 0.55) - rowSample(row0 + r), (float)midi, 0.45f, r % 4 == 2 ? 0.9f : 0.5f);
             }
-        } else if (s.bass == 3) {
+        } else if (bass == 3) {
             bassNote(rowSample(row0), rowSample(row0 + 14) - rowSample(row0), (float)c.root, 0.45f, 0.3f);
         }
         // Drums.
@@ -705,7 +705,7 @@ static void writeWav(const std::string& path, const std::vector<float>& L, const
         long n = std::min(65536L, totalSamples - i);
         for (long k = 0; k < n; k++) {
             for (int ch = 0; ch < 2; ch++) {
-                float dither = (noise() + noise()) * 0.5f;  // triangular, one LSB wide
+                float dither = (noise() + noise()) * 0.5f;  // triangular, within one LSB either way
                 float v = (ch ? R : L)[i + k] * 32767.0f + dither;
                 out[2 * k + ch] = (int16_t)std::lrint(std::max(-32768.0f, std::min(32767.0f, v)));
             }
