@@ -18,6 +18,11 @@ static void keepOpenOnEscape(GtkDialog* dialog, gpointer) {
     g_signal_stop_emission_by_name(dialog, "close");
 }
 
+// Enter (or a double click) in a list means Run, as it would anywhere else in the dialog.
+static void runOnActivate(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, gpointer dialog) {
+    gtk_window_activate_default(GTK_WINDOW(dialog));
+}
+
 static gboolean callHook(gpointer dialog) {
     setupDialogHook(dialog);
     return G_SOURCE_REMOVE;
@@ -80,10 +85,12 @@ int platformSetupDialog(const char* const* modeTexts, int modeCount, SetupAnswer
     for (int i = 0; modeStore && i < modeCount; i++)
         gtk_list_store_insert_with_values(modeStore, nullptr, -1, 0, modeTexts[i], 1, i, -1);
     if (modes && modeCount > 0) selectFirst(modes);
+    if (modes) g_signal_connect(modes, "row-activated", G_CALLBACK(runOnActivate), dialog);
 
     GtkTreeView* aspects = GTK_TREE_VIEW(gtk_builder_get_object(builder, "aspects"));
     if (!aspects) fail("Error 6109");
     else selectFirst(aspects);
+    if (aspects) g_signal_connect(aspects, "row-activated", G_CALLBACK(runOnActivate), dialog);
     gtk_widget_grab_focus(GTK_WIDGET(gtk_builder_get_object(builder, "run")));
 
     if (setupDialogHook) g_idle_add(callHook, dialog);

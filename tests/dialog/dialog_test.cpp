@@ -72,6 +72,18 @@ static int visibleToplevels() {
     return n;
 }
 
+// A dialog that an action failed to end is closed (Exit) instead of hanging the test.
+static int watchdogFired;
+static gboolean closeStrayDialogs(gpointer) {
+    watchdogFired = 1;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next)
+        if (gtk_widget_get_mapped(GTK_WIDGET(l->data))) gtk_window_close(GTK_WINDOW(l->data));
+    g_list_free(all);
+    ADD_FAILURE() << "the dialog was still open after 20 s";
+    return G_SOURCE_REMOVE;
+}
+
 struct SetupDialog : testing::Test {
     void SetUp() override {
         ASSERT_TRUE(platformHasDesktop()) << "run under xvfb-run";
@@ -87,7 +99,10 @@ struct SetupDialog : testing::Test {
     }
     // Runs the dialog through the shell and checks it left nothing on the screen.
     int run() {
+        watchdogFired = 0;
+        guint watchdog = g_timeout_add_seconds(20, closeStrayDialogs, nullptr);
         int result = runSetupDialog();
+        if (!watchdogFired) g_source_remove(watchdog);
         EXPECT_EQ(visibleToplevels(), 0) << "the dialog is still on the screen";
         return result;
     }
@@ -160,6 +175,18 @@ TEST_F(SetupDialog, RunTakesTheChosenOptionsAndAspect) {
         EXPECT_FLOAT_EQ(displaySettings.letterboxScale, c.letterbox);
         EXPECT_EQ(displaySettings.letterboxScale, (float)(c.aspect / 1.7777777777777777));
     }
+}
+
+TEST_F(SetupDialog, EnterInAListIsRun) {
+    dialogAction = [](GtkDialog*, GtkBuilder* b) {
+        selectRow(b, "aspects", 2);
+        GtkTreePath* path = gtk_tree_path_new_from_indices(2, -1);
+        GtkTreeView* view = GTK_TREE_VIEW(widget(b, "aspects"));
+        gtk_tree_view_row_activated(view, path, gtk_tree_view_get_column(view, 0));
+        gtk_tree_path_free(path);
+    };
+    ASSERT_EQ(run(), 1);
+    EXPECT_EQ(displaySettings.aspect, 1.7777778f);
 }
 
 TEST_F(SetupDialog, ListsTheGivenModesInOrderAndReturnsTheChosenRow) {
