@@ -89,6 +89,33 @@ TEST_F(ShellWindow, CloseThroughTheWindowProcedureEndsTheLoopWithoutAFrame) {
     swapBuffers();  // nothing left to swap: harmless
 }
 
+TEST_F(ShellWindow, KeysArriveWithTheirCodes) {
+    struct Case {
+        SDL_Keycode sym;
+        int code;
+    } cases[] = {{SDLK_PAUSE, KEY_PAUSE},         {SDLK_ESCAPE, KEY_ESCAPE}, {SDLK_PAGEUP, KEY_PAGE_UP},
+                 {SDLK_PAGEDOWN, KEY_PAGE_DOWN}, {SDLK_HOME, KEY_HOME},     {SDLK_a, 0}};
+    for (const Case& c : cases) {
+        SDL_Event key;
+        SDL_zero(key);
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = c.sym;
+        SDL_PushEvent(&key);
+        WindowMessage m = {-1, -1};
+        ASSERT_TRUE(platformPeekMessage(&m));
+        EXPECT_EQ(m.type, WINDOW_KEYDOWN);
+        EXPECT_EQ(m.key, c.code) << SDL_GetKeyName(c.sym);
+    }
+    SDL_Event up;
+    SDL_zero(up);
+    up.type = SDL_KEYUP;
+    up.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&up);
+    WindowMessage m = {-1, -1};
+    ASSERT_TRUE(platformPeekMessage(&m));
+    EXPECT_EQ(m.type, WINDOW_OTHER);  // releases do nothing
+}
+
 TEST_F(ShellWindow, FatalErrorPathCanCloseAnyNumberOfTimes) {
     closeWindow();  // before any window
     ASSERT_NE(openWindow(0, 16, "VELD", 0, 0, windowProc), nullptr);
