@@ -61,6 +61,8 @@ if run ok --data "$data" "$out" 640x480 4:3; then
   [ -n "$moov" ] && [ -n "$mdat" ] && [ "$moov" -lt "$mdat" ] || fail "moov is not before mdat (no faststart)"
   grep -q "^video: $out, .* MB, 0:03\.[0-9]*, $frames frames$" "$scratch/ok.log" || fail "no final line: $(tail -1 "$scratch/ok.log")"
   grep -q 'capture: frame' "$scratch/ok.log" || fail "no capture progress shown"
+  [ "$(stat -c %a "$out")" = "$(printf '%o' $((0666 & ~8#$(umask))))" ] ||
+    fail "the video's permissions are $(stat -c %a "$out"), not those of a new file"
 else
   fail "the video command failed: $(tail -5 "$scratch/ok.log")"
 fi
