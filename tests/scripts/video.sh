@@ -58,7 +58,7 @@ if run ok --data "$data" "$out" 640x480 4:3; then
     fail "duration $duration s (audio $audio s) is not the soundtrack's $length_ms ms within a frame"
   moov=$(grep -obUaF moov "$out" | head -1 | cut -d: -f1)
   mdat=$(grep -obUaF mdat "$out" | head -1 | cut -d: -f1)
-  [ -n "$moov" ] && [ -n "$mdat" ] && [ "$moov" -lt "$mdat" ] || fail "moov is not before mdat (no faststart)"
+  if [ -z "$moov" ] || [ -z "$mdat" ] || [ "$moov" -ge "$mdat" ]; then fail "moov is not before mdat (no faststart)"; fi
   grep -q "^video: $out, .* MB, 0:03\.[0-9]*, $frames frames$" "$scratch/ok.log" || fail "no final line: $(tail -1 "$scratch/ok.log")"
   grep -q 'capture: frame' "$scratch/ok.log" || fail "no capture progress shown"
   [ "$(stat -c %a "$out")" = "$(printf '%o' $((0666 & ~8#$(umask))))" ] ||
