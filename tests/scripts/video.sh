@@ -84,7 +84,11 @@ cat >"$stopper/veld" <<STOPPER
 #!/bin/sh
 "$build/veld" "\$@" &
 pid=\$!
-while kill -0 \$pid 2>/dev/null && [ ! -e vop00003.bmp ]; do sleep 0.1; done
+# The hand-over deletes finished frames, but the newest frame stays until the next one exists.
+while kill -0 \$pid 2>/dev/null; do
+  newest=\$(ls vop*.bmp 2>/dev/null | tail -n 1)
+  case "\$newest" in ""|vop0000[0-2].bmp) sleep 0.05 ;; *) break ;; esac
+done
 kill -TERM \$pid
 wait \$pid
 STOPPER
