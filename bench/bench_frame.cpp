@@ -24,9 +24,7 @@ static void setUp() {
     static bool ready = false;
     if (ready) return;
     glTestContext(1280, 720);
-    initRenderTargets();
-    initTextConsole();
-    createSolidTexture(1, 1, 255, 255, 255, 255, 1.0f, 1.0f, 1.0f, RF_NO_MIPMAP);
+    setupRendering();
     loadContent();
     loadingDone = 1;
     tempoBpm = 118.0f;

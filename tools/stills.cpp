@@ -178,10 +178,7 @@ int main(int argc, char** argv) {
     if (!window || !platformCreateContext(window)) return fail(platformError());
     loadAllEntryPoints(platformGetProcAddress);
 
-    initRenderTargets();
-    checkAlphaBits();
-    initTextConsole();
-    createSolidTexture(1, 1, 255, 255, 255, 255, 1.0f, 1.0f, 1.0f, RF_NO_MIPMAP);
+    setupRendering();
     loadContent();
     loadingDone = 1;
     tempoBpm = 118.0f;

@@ -43,6 +43,9 @@ extern const char* usageText;
 
 void startDemo();     // dialog, window, checks, content, the pause, the music
 void setupDisplay();  // the first half: dialog to white texture
+// Its GL half, for a context made elsewhere (tools, tests, benchmarks): the render-target
+// stack, the alpha check, the console textures and the white texture.
+void setupRendering();
 void runMainLoop();   // one message or one frame per turn until quitRequested
 void runFrame();
 void shutDown();

@@ -57,6 +57,10 @@ void setupDisplay() {
     if (!openWindow(displaySettings.fullscreen, 16, "VELD", 0, 0, windowProc))
         fatalError("Error occured while creating a window!");
     initExtensions();
+    setupRendering();
+}
+
+void setupRendering() {
     initRenderTargets();
     checkAlphaBits();
     initTextConsole();

@@ -64,9 +64,7 @@ static void showLoaded() {
     char cwd[4096];
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
     ASSERT_EQ(chdir(dir ? dir : VELD_SOURCE_DIR), 0);
-    initRenderTargets();
-    initTextConsole();
-    createSolidTexture(1, 1, 255, 255, 255, 255, 1.0f, 1.0f, 1.0f, RF_NO_MIPMAP);
+    setupRendering();
     progressStep = 3;
     loadContent();
     ASSERT_EQ(chdir(cwd), 0);
