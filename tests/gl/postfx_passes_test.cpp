@@ -106,20 +106,25 @@ TEST(PostfxPasses, OutlineOfFlatColour) {
     }
 }
 
-TEST(PostfxPasses, OutlineMarksAnEdgeAndNothingElse) {
-    passContext();
-    // Left half black, right half white: the only difference is at column 4.
-    RenderTarget* src = createRenderTarget(8, 4, 0);
-    RenderTarget* dst = createRenderTarget(8, 4, 0);
-    fillTarget(src, 0, 0, 0, 1);
-    pushRenderTarget(src);
+// An opaque black target with the columns x .. x + width - 1 white.
+static void blackWithWhiteColumns(RenderTarget* target, int x, int width) {
+    fillTarget(target, 0, 0, 0, 1);
+    pushRenderTarget(target);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(4, 0, 4, 4);
+    glScissor(x, 0, width, target->height);
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0, 0, 0, 0);
     glDisable(GL_SCISSOR_TEST);
     popRenderTarget();
+}
+
+TEST(PostfxPasses, OutlineMarksAnEdgeAndNothingElse) {
+    passContext();
+    // Left half black, right half white: the only difference is at column 4.
+    RenderTarget* src = createRenderTarget(8, 4, 0);
+    RenderTarget* dst = createRenderTarget(8, 4, 0);
+    blackWithWhiteColumns(src, 4, 4);
     Color4 white = {1, 1, 1, 1};
     into(dst, [&] { outlinePass(src, 1.0f, 0.0f, 0.25f, 0.0f, &white); });
     pushRenderTarget(dst);
@@ -137,15 +142,7 @@ TEST(PostfxPasses, OutlineLeftColumnComparesWithTheTexelAtRadius) {
     // half-way into that white column, not at column 0 again.
     RenderTarget* src = createRenderTarget(8, 4, 0);
     RenderTarget* dst = createRenderTarget(8, 4, 0);
-    fillTarget(src, 0, 0, 0, 1);
-    pushRenderTarget(src);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(1, 0, 1, 4);
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(0, 0, 0, 0);
-    glDisable(GL_SCISSOR_TEST);
-    popRenderTarget();
+    blackWithWhiteColumns(src, 1, 1);
     Color4 white = {1, 1, 1, 1};
     into(dst, [&] { outlinePass(src, 1.0f, 0.0f, 0.25f, 0.0f, &white); });
     pushRenderTarget(dst);
