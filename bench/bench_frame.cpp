@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -40,10 +39,7 @@ static void setUp() {
 // generated into scratch memory as the renderers would.
 static void cpuFrame(float t) {
     SceneSignals s = sceneSignals(t, bandEnergy[2], bandEnergy[3]);
-    if (t >= 26)
-        for (int i = 0; i < 2048; i++)
-            starPositions[i] = Vec3{90 * noiseTableA[i & 1023], 90 * noiseTableA[(i + 428) & 1023],
-                                    (float)(100 - 200 * fmod((double)t + i / 2048.0, 1.0))};
+    if (t >= 26) placeStars(t);
     preparePointField(t, s.cloudPhase, s.kick, s.drop17);
     Vec3 size = blendPointField(t, s.morph, s.beatPulse, s.bandSize2, s.bandSize3, s.fadeIn, s.drop17, s.drop34);
     void* mark = tempmalloc(0);

@@ -98,11 +98,7 @@ static bool writeBmp(const char* path, int w, int h, const unsigned char* rgb) {
 static void bandsAt(const int16_t* pcm, long frames, int ms) {
     float spectrum[SOUND_SPECTRUM_SIZE];
     soundSpectrumAt(pcm, frames, soundMillisToFrame(ms), 0, spectrum);
-    const int edges[5] = {0, 16, 64, 128, 512};
-    for (int b = 0; b < 4; b++) {
-        bandEnergy[b] = 0;
-        for (int k = edges[b]; k < edges[b + 1]; k++) bandEnergy[b] += spectrum[k];
-    }
+    analyseSpectrum(spectrum);
 }
 
 int main(int argc, char** argv) {

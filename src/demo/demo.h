@@ -40,6 +40,8 @@ int selectCamera(float t);
 Vec3 pathPoint(float a, float r);
 extern float noiseTableA[1024];
 extern Vec3 starPositions[2048];
+// Every star moves from z = 100 to -100 during each pattern, evenly spread in phase.
+void placeStars(float t);
 void renderScene(float t);
 
 // ---- fractal point clouds ----

@@ -87,8 +87,14 @@ static void buildCameras(float t, int cutIndex, float drop17, Camera cameras[4])
     jump->target = pathPoint((float)(t + N + 4.5), 15);
 }
 
-void renderScene(float t) {
+void placeStars(float t) {
     double T = t;
+    for (int i = 0; i < 2048; i++)
+        starPositions[i] = Vec3{90 * noiseTableA[i & 1023], 90 * noiseTableA[(i + 428) & 1023],
+                                (float)(100 - 200 * frac(T + i / 2048.0))};
+}
+
+void renderScene(float t) {
     SceneSignals s = sceneSignals(t, bandEnergy[2], bandEnergy[3]);
     if (!noiseTableAFilled) {
         for (int i = 0; i < 1024; i++) {
@@ -97,11 +103,7 @@ void renderScene(float t) {
         }
         noiseTableAFilled = 1;
     }
-    if (t >= 26) {
-        for (int i = 0; i < 2048; i++)
-            starPositions[i] = Vec3{90 * noiseTableA[i & 1023], 90 * noiseTableA[(i + 428) & 1023],
-                                    (float)(100 - 200 * frac(T + i / 2048.0))};
-    }
+    if (t >= 26) placeStars(t);
     preparePointField(t, s.cloudPhase, s.kick, s.drop17);
     resetRenderState(&clearOnlyColor);
 
