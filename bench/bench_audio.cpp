@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/sound.h"
+#include "platform/platform.h"
 #include "veldtest.h"
 
 static std::string soundtrackBytes() {

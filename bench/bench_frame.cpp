@@ -40,8 +40,8 @@ static void setUp() {
 static void cpuFrame(float t) {
     SceneSignals s = sceneSignals(t, bandEnergy[2], bandEnergy[3]);
     if (t >= 26) placeStars(t);
-    preparePointField(t, s.cloudPhase, s.kick, s.drop17);
-    Vec3 size = blendPointField(t, s.morph, s.beatPulse, s.bandSize2, s.bandSize3, s.fadeIn, s.drop17, s.drop34);
+    preparePointField(t, &s);
+    Vec3 size = blendPointField(t, &s);
     void* mark = tempmalloc(0);
     float* v = (float*)tempmalloc(128 * 288);
     float* n = (float*)tempmalloc(128 * 288);

@@ -1,4 +1,4 @@
-// Particle drawing: the show's 2048 unsorted stars and the largest sorted set (262144).
+// Particle drawing: the show's unsorted stars and the largest sorted set (262144).
 // SelectParticles is the program's own key, sort and selection work alone; DrawParticles is the
 // whole call including corner building and the driver, with tiny sprites so that rasterising
 // does not dominate, and finished with glFinish.
@@ -6,10 +6,10 @@
 
 #include <vector>
 
+#include "demo/demo.h"
 #include "particles/particles.h"
 #include "render/glapi.h"
 #include "render/render.h"
-#include "shell/shell.h"
 #include "texture/texture.h"
 #include "veldtest.h"
 
@@ -38,7 +38,7 @@ static std::vector<Vec3> cloud(int count) {
     return p;
 }
 
-static uint32_t flagsFor(int count) { return count > 2048 ? (uint32_t)PF_SORT : 0u; }
+static uint32_t flagsFor(int count) { return count > STAR_COUNT ? (uint32_t)PF_SORT : 0u; }
 
 static void SelectParticles(benchmark::State& state) {
     int count = (int)state.range(0);
@@ -52,7 +52,7 @@ static void SelectParticles(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(SelectParticles)->Arg(2048)->Arg(262144)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SelectParticles)->Arg(STAR_COUNT)->Arg(SORT_CAPACITY)->Unit(benchmark::kMicrosecond);
 
 static void DrawParticles(benchmark::State& state) {
     Texture* texture = setUp();
@@ -68,6 +68,6 @@ static void DrawParticles(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(DrawParticles)->Arg(2048)->Arg(262144)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawParticles)->Arg(STAR_COUNT)->Arg(SORT_CAPACITY)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

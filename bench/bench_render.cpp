@@ -9,7 +9,6 @@
 #include "postfx/postfx.h"
 #include "render/glapi.h"
 #include "render/render.h"
-#include "shell/shell.h"
 #include "texture/texture.h"
 #include "veldtest.h"
 

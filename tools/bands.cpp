@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "platform/sound.h"
+#include "core/core.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {

@@ -14,7 +14,6 @@
 #include "audio/audio.h"
 #include "demo/demo.h"
 #include "platform/platform.h"
-#include "platform/sound.h"
 #include "postfx/postfx.h"
 #include "render/glapi.h"
 #include "render/render.h"
@@ -164,8 +163,7 @@ int main(int argc, char** argv) {
     displaySettings.height = height;
     displaySettings.fullscreen = 0;
     displaySettings.antiAlias = 0;
-    displaySettings.aspect = aspect;
-    displaySettings.letterboxScale = (float)(aspect / 1.7777777777777777);
+    setDisplayAspect(aspect);
     // No window on any screen: stills are made the same way on a desktop and on a server.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (!platformInitVideo()) return fail(platformError());
@@ -188,7 +186,7 @@ int main(int argc, char** argv) {
 
     std::vector<unsigned char> pixels((size_t)width * height * 3);
     for (float t : times) {
-        int ms = (int)(t * 16.0 / tempoBpm * 60000.0);
+        int ms = (int)patternsToMillis(t);
         bandsAt(pcm, frames, ms < 0 ? 0 : ms);
         drawFrame(t);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -1,6 +1,6 @@
 // Band energies: plain sums over four ranges of the soundtrack's spectrum, once per frame.
 #include "audio/audio.h"
-#include "platform/sound.h"
+#include "platform/platform.h"
 
 float bandEnergy[4];
 

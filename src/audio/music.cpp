@@ -5,13 +5,20 @@
 #include <thread>
 
 #include "audio/audio.h"
-#include "platform/sound.h"
-#include "shell/shell.h"
+#include "core/core.h"
+#include "platform/platform.h"
 
 float tempoBpm = 0.0f;
 float freezeTime = 0.0f;
 int musicChannel = -1;
 SoundStream* musicStream = nullptr;
+std::atomic<int> quitRequested{0};
+
+float millisToPatterns(int ms) { return (float)(ms / 60000.0 * tempoBpm * 0.0625); }
+
+double patternsToMillis(float patterns) { return patterns * 16.0 / tempoBpm * 60000.0; }
+
+int musicLengthMillis() { return musicStream ? soundStreamGetLengthMs(musicStream) : 0; }
 
 void initSound(float bpm) {
     tempoBpm = bpm;
@@ -52,12 +59,11 @@ float demoTime() {
         seekDemoTime(freezeTime);
         return freezeTime;
     }
-    int ms = soundStreamGetTime(musicStream);
-    return (float)(ms / 60000.0 * tempoBpm * 0.0625);
+    return millisToPatterns(soundStreamGetTime(musicStream));
 }
 
 void seekDemoTime(float patterns) {
-    double ms = patterns * 16.0 / tempoBpm * 60000.0;
+    double ms = patternsToMillis(patterns);
     // Before the start (a Page Up in the first pattern) means the start; the range check
     // also keeps the conversion to int defined. Past the end, the stream clamps.
     if (!(ms > 0.0)) ms = 0.0;
@@ -67,6 +73,10 @@ void seekDemoTime(float patterns) {
 
 void seekMillis(int ms) {
     if (musicStream) soundStreamSetTime(musicStream, ms);
+}
+
+void setMusicPaused(int paused) {
+    if (musicChannel >= 0) soundSetPaused(musicChannel, paused);
 }
 
 void stopMusic() {

@@ -1,12 +1,36 @@
-// Core utilities: the shared random generator, scalar helpers, vector maths and the scratch
+// Core utilities, the bottom layer that every other folder may use: the fatal path and warnings,
+// reading data files, the shared random generator, scalar helpers, vector maths and the scratch
 // allocator. Everything here is plain global state used from the main thread only.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // The program's circle constant. It differs from pi in the sixth decimal; every angle the
 // program forms uses it, so content depends on this exact value.
 #define VELD_PI 3.141582653589793
+
+// ---- errors and warnings ----
+// A fatal error writes one line "VELD: text" on stderr, hands the text to messageHook (the box),
+// runs errorShutdownHook once (a failure inside it does not loop back) and exits with status 1.
+// With FUCK_VELD set it returns and the caller goes on as if the step had succeeded.
+void fatalError(const char* message);
+void fatalErrorf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void warning(const char* message);
+void warningf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+enum { MESSAGE_ERROR = 0, MESSAGE_WARNING = 1 };
+// Shows the message to the viewer. The shell installs the platform's message box; tests install
+// a recorder; null (tools, benchmarks) leaves the stderr line alone.
+extern void (*messageHook)(int kind, const char* text);
+// Puts the desktop back (context, window, cursor, display mode); the shell installs it.
+extern void (*errorShutdownHook)();
+
+// ---- data files ----
+// A file that cannot be opened (or read whole) is a fatal error naming it.
+unsigned char* readWholeFile(const char* path);  // malloc'ed, exactly the file's bytes
+int fileSize(const char* path);
+FILE* openFileForReading(const char* path);      // binary; the caller closes it
 
 // ---- random numbers and scalar maths ----
 extern uint32_t randomSeed;   // content generators assign fixed values; nothing else resets it
@@ -29,6 +53,15 @@ Vec3 vec3Lerp(const Vec3* a, const Vec3* b, float t);
 Vec3 vec3Add(const Vec3* a, const Vec3* b);
 Vec3 vec3Sub(const Vec3* a, const Vec3* b);
 Vec3 vec3Mul(const Vec3* a, const Vec3* b);
+// Products and sums in float.
+float vec3Dot(const Vec3* a, const Vec3* b);
+Vec3 vec3Cross(const Vec3* a, const Vec3* b);
+// Lengths are summed in double and rounded to float once: the shapes, normals and depth keys
+// built from them depend on exactly these roundings.
+double vec3LengthSquared(const Vec3* v);
+float vec3Length(const Vec3* v);
+float vec3InverseLength(const Vec3* v);  // infinite for a zero vector
+void vec3Normalise(Vec3* v);             // NaN for a zero vector: callers that can meet one check
 void triangleNormal(const Vec3* p0, const Vec3* p1, const Vec3* p2, Vec3* out);
 
 // ---- scratch allocator ----

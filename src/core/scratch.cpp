@@ -1,7 +1,6 @@
 // Scratch allocator: one static arena used as a stack. Callers take a mark on entry
 // (tempmalloc(0)) and release back to it on exit.
 #include "core/core.h"
-#include "shell/shell.h"
 
 #include <cstdint>
 

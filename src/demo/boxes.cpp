@@ -2,17 +2,15 @@
 // batches of 128 through client vertex arrays.
 #include <cmath>
 
-#include "demo/demo.h"
+#include "demo/local.h"
 #include "geometry/geometry.h"
 #include "render/glapi.h"
 #include "render/render.h"
 
 enum { BOX_BATCH = 128 };
 
-static inline Vec3 cross(Vec3 a, Vec3 b) {
-    return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
+// Summed in float, unlike the core's vec3Normalise, which sums in double: every box corner of the
+// show is made from exactly these roundings, so the two are not interchangeable.
 static inline void normalise3(Vec3* v) {
     float len = sqrtf(v->x * v->x + v->y * v->y + v->z * v->z);
     // A zero vector stays zero: that box collapses to its point instead of becoming NaN.
@@ -34,7 +32,7 @@ void fillBoxBatch(const Vec3* positions, Vec3* directions, int n, float a, float
         if (normalise) normalise3(&directions[j]);
         Vec3 P = positions[j], D = directions[j];
         Vec3 U = {0, D.z, -D.y};
-        Vec3 V = cross(U, D);
+        Vec3 V = vec3Cross(&U, &D);
         if (normalise) {
             normalise3(&U);
             normalise3(&V);
@@ -62,7 +60,7 @@ void fillBoxBatch(const Vec3* positions, Vec3* directions, int n, float a, float
     }
 }
 
-void drawBoxBatch(const Vec3* positions, Vec3* directions, int n, float a, float b, float c,
+static void drawBoxBatch(const Vec3* positions, Vec3* directions, int n, float a, float b, float c,
                   int normalise, uint32_t flags) {
     void* mark = tempmalloc(0);
     float* vertices = (float*)tempmalloc((size_t)n * 288);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "demo/demo.h"
+#include "demo/local.h"
 
 static const CloudParams paramsA = {231892, 4, 4, 5.0f, 45.0f, {0.7f, 0.7f, 0.7f}, 180.0f, 2.0f,
                                     {-0.5f, 0.5f, -0.5f}, 180.0f, 0.125f, 20.0f};
@@ -96,7 +96,7 @@ void buildCloudMaps(Cloud* cloud, float x) {
     }
 }
 
-Vec3 applyAffine(const float* m, Vec3 p) {
+static Vec3 applyAffine(const float* m, Vec3 p) {
     return Vec3{m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
                 m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
 }
@@ -106,7 +106,7 @@ void evaluateCloud(Cloud* cloud, float x) {
     const CloudParams* p = cloud->params;
     Vec3 q = {0, 0, 0};
     for (int i = 0; i < CLOUD_POINTS; i++) {
-        float e = easeCos(x * p->gamma + (float)i / 8192.0f - 1.0f);
+        float e = easeCos(x * p->gamma + (float)i / CLOUD_POINTS - 1.0f);
         q = applyAffine(mapMatrices[cloud->selectTable[cloud->indexTable[i]]], q);
         cloudPoints[i] = Vec3{q.x * p->sigma * e, q.y * p->sigma * e, q.z * p->sigma * e};
     }

@@ -1,10 +1,9 @@
 // Content loading: everything the show draws, prepared once behind the progress bar. Every
 // item takes one step; with the display set-up's three the bar's 23 steps are used up exactly.
-#include "demo/demo.h"
+#include "demo/local.h"
 #include "geometry/geometry.h"
 #include "postfx/postfx.h"
 #include "render/render.h"
-#include "shell/shell.h"
 #include "texture/texture.h"
 
 Texture* envTexture = nullptr;

@@ -1,11 +1,10 @@
 // Frame composition: the scene is drawn off screen, blurred, turned into outlines, shrunk into
 // a chain of glow levels, and the outlines plus six glow levels are composited on the window.
 #include "audio/audio.h"
-#include "demo/demo.h"
+#include "demo/local.h"
 #include "postfx/postfx.h"
 #include "render/glapi.h"
 #include "render/render.h"
-#include "shell/shell.h"
 
 const Color4 outlineColour = {0.5f, 0.5f, 0.6f, 1.0f};
 static const Color4 white = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -17,7 +16,7 @@ void drawFrame(float t) {
     else renderScene(t);
     popRenderTarget();
 
-    float fadeOut = easeCos(42 - t);
+    float fadeOut = easeCos(sectionStart[SECTION_FADE] + 1 - t);
     pushRenderTarget(blurTarget);
     blurPass(sceneTarget, &white, 1.0f);
     popRenderTarget();
@@ -41,9 +40,6 @@ void drawFrame(float t) {
 
 void composeFrame() {
     float t = demoTime();
-    // Capture frames step 40 ms of music each, however long a frame takes to draw.
-    if (captureMode) t = captureStep();
     analyseAudio();
     drawFrame(t);
-    if (captureMode) writeScreenshot();
 }

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "demo/demo.h"
+#include "demo/local.h"
 #include "render/render.h"
 #include "texture/texture.h"
 
 Vec3 fieldPos[FIELD_POINTS], fieldDir[FIELD_POINTS];
-Vec3 shapePos[FIELD_POINTS], shapeDir[FIELD_POINTS];
+static Vec3 shapePos[FIELD_POINTS], shapeDir[FIELD_POINTS];
 float noiseTableB[1024];
 static int noiseTableBFilled = 0;
 
@@ -46,7 +46,7 @@ static void shellTargets(float t, float drop17) {
             d = sphereDirection(i, t);
             radius = 2.0f * s(a) + 15.0f;
         }
-        double len2 = (double)d.x * d.x + (double)d.y * d.y + (double)d.z * d.z;
+        double len2 = vec3LengthSquared(&d);
         // The sines can all vanish together only by coincidence; a zero direction stays zero
         // rather than turning into NaN.
         float q = len2 > 0 ? (float)(1.0 / sqrt(len2)) : 0.0f;
@@ -65,7 +65,7 @@ static void galaxyTargets(float t) {
     }
     float later = (float)((double)t + 0.01);
     for (int i = 0; i < FIELD_POINTS; i++) {
-        float u = (float)i / 8192.0f;
+        float u = (float)i / FIELD_POINTS;
         Vec3 a = galaxyPoint(u, i, t);
         Vec3 b = galaxyPoint(u, i, later);
         shapeDir[i] = vec3Sub(&b, &a);
@@ -79,27 +79,29 @@ static void cloudPair(Cloud* cloud, float first, float second) {
     evaluateCloud(cloud, second);
 }
 
-void preparePointField(float t, float cloudPhase, float kick, float drop17) {
+void preparePointField(float t, const SceneSignals* signals) {
     double T = t;
-    if (T >= 9.5 && t < 22) shellTargets(t, drop17);
-    if (t >= 27) galaxyTargets(t);
-    float S = cloudPhase, K = kick;
-    if (t < 10) cloudPair(&cloudA, S, (float)(S + 0.1));
-    if (t >= 19) cloudPair(&cloudB, 2 * S + K, (float)((2 * S + 0.1) + K));
-    if (t >= 35) cloudPair(&cloudC, 2 * S, (float)(2 * S + 0.3));
+    if (T >= sectionStart[SECTION_SHELL_TARGETS] && t < sectionStart[SECTION_SHELL_GONE])
+        shellTargets(t, signals->drop17);
+    if (t >= sectionStart[SECTION_GALAXY]) galaxyTargets(t);
+    float S = signals->cloudPhase, K = signals->kick;
+    if (t < sectionStart[SECTION_SHELL]) cloudPair(&cloudA, S, (float)(S + 0.1));
+    if (t >= sectionStart[SECTION_CLOUD_B]) cloudPair(&cloudB, 2 * S + K, (float)((2 * S + 0.1) + K));
+    if (t >= sectionStart[SECTION_CLOUD_C]) cloudPair(&cloudC, 2 * S, (float)(2 * S + 0.3));
 }
 
-Vec3 blendPointField(float t, float morph, float beatPulse, float bandSize2, float bandSize3,
-                     float fadeIn, float drop17, float drop34) {
-    float M = morph, W = beatPulse;
+Vec3 blendPointField(float t, const SceneSignals* signals) {
+    float M = signals->morph, W = signals->beatPulse;
+    float bandSize2 = signals->bandSize2, bandSize3 = signals->bandSize3;
+    float drop17 = signals->drop17, drop34 = signals->drop34;
     for (int i = 0; i < FIELD_POINTS; i++) fieldDir[i] = vec3Sub(&cloudPoints[i], &fieldPos[i]);
     for (int i = 0; i < FIELD_POINTS; i++) {
         fieldPos[i] = vec3Lerp(&fieldPos[i], &shapePos[i], M);
         fieldDir[i] = vec3Lerp(&fieldDir[i], &shapeDir[i], M);
     }
-    Vec3 v2 = {0.1f * bandSize3, fadeIn * W, 0.1f * bandSize2};
+    Vec3 v2 = {0.1f * bandSize3, signals->fadeIn * W, 0.1f * bandSize2};
     Vec3 v3;
-    if (t < 26)
+    if (t < sectionStart[SECTION_STARS])
         v3 = Vec3{drop17 * W + 0.1f * bandSize3 * (1 - drop17), W * (1 - drop17) + 0.1f * bandSize3 * drop17,
                   0.1f * bandSize2};
     else
@@ -108,9 +110,8 @@ Vec3 blendPointField(float t, float morph, float beatPulse, float bandSize2, flo
     return vec3Lerp(&v2, &v3, M);
 }
 
-void drawPointField(float t, float morph, float beatPulse, float bandSize2, float bandSize3,
-                    float fadeIn, float drop17, float drop34) {
-    Vec3 size = blendPointField(t, morph, beatPulse, bandSize2, bandSize3, fadeIn, drop17, drop34);
+void drawPointField(float t, const SceneSignals* signals) {
+    Vec3 size = blendPointField(t, signals);
     bindTexture(envTexture, 4);
     drawBoxes(fieldPos, fieldDir, FIELD_POINTS, size.x, size.y, size.z, 0, 0);
 }

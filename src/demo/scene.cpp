@@ -3,40 +3,49 @@
 #include <cmath>
 
 #include "audio/audio.h"
-#include "demo/demo.h"
+#include "demo/local.h"
 #include "geometry/geometry.h"
 #include "particles/particles.h"
 #include "render/glapi.h"
 #include "render/render.h"
 #include "texture/texture.h"
 
-float noiseTableA[1024];
+const float sectionStart[SECTION_COUNT] = {
+    1.96875f, 2, 8, 9, 9.5f, 10, 16, 17, 19, 22, 24, 25, 26, 27, 30, 33, 35, 36, 40, 41,
+};
+
+static float noiseTableA[1024];
 static int noiseTableAFilled = 0;
-Vec3 starPositions[2048];
+static Vec3 starPositions[STAR_COUNT];
 
 static inline double frac(double x) { return fmod(x, 1.0); }
+static inline float at(int section) { return sectionStart[section]; }
 
 SceneSignals sceneSignals(float t, float band2, float band3) {
     SceneSignals s;
     double T = t;
-    s.cloudPhase = 8 * t - 16 * easeCos((t - 25) * 0.25f);
-    s.drop17 = easeCos(17 - t);
-    s.drop34 = easeCos(34 - t);
+    s.cloudPhase = 8 * t - 16 * easeCos((t - at(SECTION_CALM_B)) * 0.25f);
+    s.drop17 = easeCos(at(SECTION_NEEDLES) + 1 - t);
+    s.drop34 = easeCos(at(SECTION_AXIS_RAISED) + 1 - t);
     s.fadeIn = easeCos(t);
-    s.morph = easeCos(t - 9);
-    if (t >= 18) s.morph = 1 - easeCos((t - 19) * 0.33f);
-    if (t >= 27) s.morph = easeCos((t - 27) * 0.25f);
-    if (t >= 36) s.morph = 1 - easeCos((t - 35) * 0.25f);
+    s.morph = easeCos(t - at(SECTION_SHELL_MORPH));
+    // From a pattern before cloud B the ramp below is still 1, as the shell's was.
+    if (t >= at(SECTION_CLOUD_B) - 1) s.morph = 1 - easeCos((t - at(SECTION_CLOUD_B)) * 0.33f);
+    if (t >= at(SECTION_GALAXY)) s.morph = easeCos((t - at(SECTION_GALAXY)) * 0.25f);
+    if (t >= at(SECTION_RETURN)) s.morph = 1 - easeCos((t - at(SECTION_CLOUD_C)) * 0.25f);
     s.kick = 0;
-    if (t >= 24 && T < 24.25) s.kick = (float)(3 * pow((t - 24) * 4, 3));
-    if (T >= 24.5 && T < 24.75) s.kick = (float)(1.5 * pow((t - 24.5) * 4, 3));
-    if (t < 2) s.cutIndex = (int)(2 * t);
-    else if (t < 25) s.cutIndex = (int)(4 * t);
-    else if (t < 27) s.cutIndex = (int)t;
-    else if (t < 40) s.cutIndex = (int)(4 * t);
+    float kicks = at(SECTION_KICKS);
+    if (t >= kicks && T < kicks + 0.25) s.kick = (float)(3 * pow((t - kicks) * 4, 3));
+    if (T >= kicks + 0.5 && T < kicks + 0.75) s.kick = (float)(1.5 * pow((t - (kicks + 0.5)) * 4, 3));
+    if (t < at(SECTION_QUARTER_CUTS)) s.cutIndex = (int)(2 * t);
+    else if (t < at(SECTION_CALM_B)) s.cutIndex = (int)(4 * t);
+    else if (t < at(SECTION_GALAXY)) s.cutIndex = (int)t;
+    else if (t < at(SECTION_BEAT_END)) s.cutIndex = (int)(4 * t);
     else s.cutIndex = (int)t;
     s.beatPulse = (float)(1 + 0.5 * pow(0.5 * cos(32 * VELD_PI * T) + 0.5, 8.0));
-    if (T < 1.96875 || (t >= 8 && t < 10) || (t >= 25 && t < 27) || t >= 40) s.beatPulse = 1;
+    if (T < at(SECTION_BEAT_FLASH) || (t >= at(SECTION_CALM_A) && t < at(SECTION_SHELL)) ||
+        (t >= at(SECTION_CALM_B) && t < at(SECTION_GALAXY)) || t >= at(SECTION_BEAT_END))
+        s.beatPulse = 1;
     s.bandSize2 = 1 + fminf(fmaxf(0.25f * band2, 0), 1);
     s.bandSize3 = 1 + fminf(fmaxf(0.25f * band3, 0), 1);
     return s;
@@ -45,16 +54,16 @@ SceneSignals sceneSignals(float t, float band2, float band3) {
 int selectCamera(float t) {
     double T = t;
     int camera = ORBIT_CAMERA;
-    if (t >= 10 && t < 19) camera = PATH_CAMERA;
-    if (t >= 30 && t < 35 && frac(T) >= 0.75) camera = AXIS_CAMERA;
-    if (t >= 17 && t < 19) camera = JUMP_CAMERA;
+    if (t >= at(SECTION_SHELL) && t < at(SECTION_CLOUD_B)) camera = PATH_CAMERA;
+    if (t >= at(SECTION_AXIS) && t < at(SECTION_CLOUD_C) && frac(T) >= 0.75) camera = AXIS_CAMERA;
+    if (t >= at(SECTION_JUMP) && t < at(SECTION_CLOUD_B)) camera = JUMP_CAMERA;
     return camera;
 }
 
-Vec3 pathPoint(float a, float r) {
+static Vec3 pathPoint(float a, float r) {
     const double k = 0.15915494309189535;
     Vec3 v = {sinTurns((float)(1.6445 * a * k)), sinTurns((float)(1.4682 * a * k)), sinTurns((float)(1.5721 * a * k))};
-    float s = (float)(1.0 / sqrt((double)v.x * v.x + (double)v.y * v.y + (double)v.z * v.z));
+    float s = vec3InverseLength(&v);
     return Vec3{v.x * s * r, v.y * s * r, v.z * s * r};
 }
 
@@ -65,7 +74,7 @@ static void buildCameras(float t, int cutIndex, float drop17, Camera cameras[4])
     for (int k = 0; k < 4; k++) cameras[k] = defaultCamera(1.0f);
 
     Camera* orbit = &cameras[ORBIT_CAMERA];
-    double R = t < 26 ? 30 : 34;
+    double R = t < at(SECTION_STARS) ? 30 : 34;
     orbit->eye = Vec3{(float)(R * sin(N + 0.12 * T)), (float)(0.5 * R * sin(N + 0.15 * T)),
                       (float)(R * cos(N + 0.1 * T))};
     orbit->fov = 60;
@@ -79,7 +88,7 @@ static void buildCameras(float t, int cutIndex, float drop17, Camera cameras[4])
     path->roll = (float)roll;
 
     Camera* axis = &cameras[AXIS_CAMERA];
-    axis->eye = Vec3{0, t >= 33 ? 8.0f : 0.0f, (float)(20 * (2 * frac(0.72394 * T) - 1))};
+    axis->eye = Vec3{0, t >= at(SECTION_AXIS_RAISED) ? 8.0f : 0.0f, (float)(20 * (2 * frac(0.72394 * T) - 1))};
     axis->target = Vec3{0, 0, 100};
 
     Camera* jump = &cameras[JUMP_CAMERA];
@@ -89,9 +98,9 @@ static void buildCameras(float t, int cutIndex, float drop17, Camera cameras[4])
 
 void placeStars(float t) {
     double T = t;
-    for (int i = 0; i < 2048; i++)
+    for (int i = 0; i < STAR_COUNT; i++)
         starPositions[i] = Vec3{90 * noiseTableA[i & 1023], 90 * noiseTableA[(i + 428) & 1023],
-                                (float)(100 - 200 * frac(T + i / 2048.0))};
+                                (float)(100 - 200 * frac(T + i / (double)STAR_COUNT))};
 }
 
 void renderScene(float t) {
@@ -103,8 +112,8 @@ void renderScene(float t) {
         }
         noiseTableAFilled = 1;
     }
-    if (t >= 26) placeStars(t);
-    preparePointField(t, s.cloudPhase, s.kick, s.drop17);
+    if (t >= at(SECTION_STARS)) placeStars(t);
+    preparePointField(t, &s);
     resetRenderState(&clearOnlyColor);
 
     Camera cameras[4];
@@ -122,9 +131,10 @@ void renderScene(float t) {
     glPopMatrix();
     glColor3f(1, 1, 1);
 
-    drawPointField(t, s.morph, s.beatPulse, s.bandSize2, s.bandSize3, s.fadeIn, s.drop17, s.drop34);
+    drawPointField(t, &s);
     setLinearFog(&clearOnlyColor, 0, 64);
-    if (t >= 26)
-        drawParticles(spriteTexture, starPositions, nullptr, nullptr, nullptr, nullptr, 2048, camera, 0.25f,
-                      0.4f * easeCos((t - 26) * 0.5f), 0, RF_BLEND_ADD | RF_NO_DEPTH_WRITE);
+    if (t >= at(SECTION_STARS))
+        drawParticles(spriteTexture, starPositions, nullptr, nullptr, nullptr, nullptr, STAR_COUNT,
+                      camera, 0.25f, 0.4f * easeCos((t - at(SECTION_STARS)) * 0.5f), 0,
+                      RF_BLEND_ADD | RF_NO_DEPTH_WRITE);
 }

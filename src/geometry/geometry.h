@@ -51,15 +51,6 @@ Mesh* buildMesh(int32_t* indices, Vec3* positions, float* texcoords, void* ignor
                 int32_t vertexCount, int32_t triangleCount, int32_t tagA,
                 int32_t normalCopyCount, int32_t ignoredInt, uint32_t flags);
 
-// The builder's steps.
-void computeMeshNormals(Mesh* mesh);
-float* sphereTexcoords(const Vec3* normals, int32_t vertexCount);  // new array, 3 per vertex
-float* normalColours(const Vec3* normals, int32_t vertexCount);    // new array, 3 per vertex
-void computeMeshTangents(Mesh* mesh);
-void compileMeshList(uint32_t list, const Vec3* positions, const Vec3* normals,
-                     const float* texcoords, const float* colours, const int32_t* indices,
-                     int32_t vertexCount, int32_t triangleCount, const float* tangents);
-
 // Draws with the current matrices, colour and textures under the state the flags select;
 // leaves the GL state as it found it.
 void drawMesh(const Mesh* mesh, uint32_t flags);
@@ -74,3 +65,13 @@ Mesh* makeClosedSphere(int32_t slices, int32_t stacks, uint32_t flags);
 Mesh* makeGrid(int32_t cellsX, int32_t cellsZ, float cellSizeX, float ignored, float cellSizeZ,
                uint32_t flags);
 Mesh* makeTube(int32_t segments, int32_t rows, uint32_t flags);
+
+// ================================================================================================
+// For tests, tools and benchmarks: no other folder of src/ uses what follows.
+// ================================================================================================
+
+// The builder's steps.
+void computeMeshNormals(Mesh* mesh);
+float* sphereTexcoords(const Vec3* normals, int32_t vertexCount);  // new array, 3 per vertex
+float* normalColours(const Vec3* normals, int32_t vertexCount);    // new array, 3 per vertex
+void computeMeshTangents(Mesh* mesh);

@@ -1,18 +1,11 @@
 // The mesh builder: faces, smooth vertex normals, centre and radius, the optional generated
 // texture coordinates, colours and tangents, and the compiled display list.
-#include "geometry/geometry.h"
+#include "geometry/local.h"
 #include "render/glapi.h"
 #include "render/render.h"
 
 #include <cmath>
 #include <cstdlib>
-
-static void normaliseInPlace(Vec3* v) {
-    float s = (float)(1.0 / sqrt((double)v->x * v->x + (double)v->y * v->y + (double)v->z * v->z));
-    v->x *= s;
-    v->y *= s;
-    v->z *= s;
-}
 
 static bool isFiniteVec(const Vec3* v) {
     return std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z);
@@ -46,7 +39,7 @@ Mesh* buildMesh(int32_t* indices, Vec3* positions, float* texcoords, void* ignor
     for (int32_t v = 0; v < vertexCount; v++) {
         const Vec3* p = &positions[v];
         mesh->centre = vec3Add(&mesh->centre, p);
-        float len = (float)sqrt((double)p->x * p->x + (double)p->y * p->y + (double)p->z * p->z);
+        float len = vec3Length(p);
         if (len >= mesh->radius) mesh->radius = len;
     }
     // An empty mesh keeps its centre at the origin instead of dividing by zero.
@@ -105,7 +98,7 @@ void computeMeshNormals(Mesh* mesh) {
     }
 
     for (int32_t v = 0; v < mesh->vertexCount; v++) {
-        normaliseInPlace(&normals[v]);
+        vec3Normalise(&normals[v]);
         // A vertex that no triangle with area touches, or whose contributions cancel, still
         // needs a unit normal for lighting and the generated coordinates: it points up.
         if (!isFiniteVec(&normals[v])) normals[v] = Vec3{0, 1, 0};
@@ -166,17 +159,16 @@ void computeMeshTangents(Mesh* mesh) {
 
     for (int32_t v = 0; v < count; v++) {
         const Vec3 nv = mesh->normals[v];
-        float d = nv.x * T[v].x + nv.y * T[v].y + nv.z * T[v].z;
+        float d = vec3Dot(&nv, &T[v]);
         Vec3 tan = {T[v].x - nv.x * d, T[v].y - nv.y * d, T[v].z - nv.z * d};
-        normaliseInPlace(&tan);
+        vec3Normalise(&tan);
         if (!isFiniteVec(&tan)) {
             // No texture direction at this vertex: any unit vector across the normal will do.
             tan = fabsf(nv.x) < 0.9f ? Vec3{0, -nv.z, nv.y} : Vec3{nv.z, 0, -nv.x};
-            normaliseInPlace(&tan);
+            vec3Normalise(&tan);
         }
-        Vec3 c = {nv.y * T[v].z - nv.z * T[v].y, nv.z * T[v].x - nv.x * T[v].z,
-                  nv.x * T[v].y - nv.y * T[v].x};
-        float h = c.x * B[v].x + c.y * B[v].y + c.z * B[v].z;
+        Vec3 c = vec3Cross(&nv, &T[v]);
+        float h = vec3Dot(&c, &B[v]);
         float* out = &mesh->tangents[4 * v];
         out[0] = tan.x;
         out[1] = tan.y;

@@ -1,6 +1,6 @@
 // Display lists and client vertex arrays: every piece of geometry reaches GL through packed
 // float arrays; static meshes are compiled once so drawing one costs a single glCallList.
-#include "geometry/geometry.h"
+#include "geometry/local.h"
 #include "render/glapi.h"
 #include "render/render.h"
 

@@ -1,25 +1,18 @@
 // Particle selection and drawing: depth keys along the viewing direction, the optional sort,
 // culling by eye plane and by normal, then batches of camera-facing quads.
-#include "particles/particles.h"
+#include "particles/local.h"
 #include "render/glapi.h"
 #include "render/render.h"
-#include "shell/shell.h"
 #include "texture/texture.h"
 
 #include <cmath>
-
-static float dot(const Vec3* a, const Vec3* b) { return a->x * b->x + a->y * b->y + a->z * b->z; }
-
-static float inverseLength(const Vec3* v) {
-    return (float)(1.0 / sqrt((double)v->x * v->x + (double)v->y * v->y + (double)v->z * v->z));
-}
 
 int selectParticles(const Vec3* positions, const Vec3* normals, int count, const Vec3* eye,
                     const Vec3* target, uint32_t particleFlags, int* order) {
     if (count <= 0) return 0;
     // The key is 0 on the plane through the eye and 1 on the plane through the target.
     Vec3 v = vec3Sub(target, eye);
-    float L = (float)sqrt((double)v.x * v.x + (double)v.y * v.y + (double)v.z * v.z);
+    float L = vec3Length(&v);
     float L2 = L * L;
     Vec3 k = {v.x / L2, v.y / L2, v.z / L2};
 
@@ -29,9 +22,9 @@ int selectParticles(const Vec3* positions, const Vec3* normals, int count, const
     float sign = (particleFlags & PF_NEAR_TO_FAR) ? -1.0f : 1.0f;
     for (int i = 0; i < count; i++) {
         Vec3 d = vec3Sub(&positions[i], eye);
-        float key = dot(&d, &k);
+        float key = vec3Dot(&d, &k);
         if (cull) {
-            float s = inverseLength(&d);
+            float s = vec3InverseLength(&d);
             directions[i] = Vec3{d.x * s, d.y * s, d.z * s};
         } else {
             key *= sign;
@@ -47,7 +40,7 @@ int selectParticles(const Vec3* positions, const Vec3* normals, int count, const
         const SortPair& pair = sortPairs[j];
         bool keep;
         if (cull)
-            keep = dot(&directions[pair.index], &normals[pair.index]) <= 0.25f && pair.key > 0;
+            keep = vec3Dot(&directions[pair.index], &normals[pair.index]) <= 0.25f && pair.key > 0;
         else
             keep = keepAll || pair.key > 0;
         if (keep) order[kept++] = pair.index;
@@ -75,9 +68,8 @@ void drawParticles(Texture* texture, Vec3* positions, Vec3* normals, float* rota
     float m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
     Vec3 right = {m[0], m[4], m[8]}, up = {m[1], m[5], m[9]};
-    float sr = inverseLength(&right), su = inverseLength(&up);
-    right = Vec3{right.x * sr, right.y * sr, right.z * sr};
-    up = Vec3{up.x * su, up.y * su, up.z * su};
+    vec3Normalise(&right);
+    vec3Normalise(&up);
 
     pushState();
     applyRenderFlags(renderFlags | RF_NO_CULL);

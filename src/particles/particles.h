@@ -7,18 +7,6 @@
 struct Texture;
 struct Camera;
 
-// ---- depth sort ----
-enum { SORT_CAPACITY = 262144 };
-struct SortPair {
-    float key;
-    int32_t index;
-};
-extern SortPair sortPairs[SORT_CAPACITY];
-extern SortPair sortScratch[SORT_CAPACITY];
-extern uint32_t sortHistograms[4][256];
-
-void veldRadixsort(uint32_t n);   // ascending by key, stable
-
 // ---- sprite batches ----
 // Particle flags: a word of their own, separate from the render flags.
 enum : uint32_t {
@@ -28,7 +16,7 @@ enum : uint32_t {
     PF_ROTATE = 0x8,          // per-particle rotations in turns, or random angles
     PF_KEEP_ALL = 0x10,       // also draw particles on or behind the eye plane
 };
-enum { PARTICLE_BATCH = 1024, PARTICLE_ANGLES = 1024 };
+enum { SORT_CAPACITY = 262144 };
 
 // Draws camera-facing quads with the current matrices; only the camera's eye and target are
 // read. count is at most SORT_CAPACITY; more is a fatal error. GL state and the scratch level
@@ -36,18 +24,27 @@ enum { PARTICLE_BATCH = 1024, PARTICLE_ANGLES = 1024 };
 void drawParticles(Texture* texture, Vec3* positions, Vec3* normals, float* rotations, float* sizes,
                    Color4* colours, int count, Camera* camera, float size, float colourScale,
                    uint32_t particleFlags, uint32_t renderFlags);
+
+// ================================================================================================
+// For tests, tools and benchmarks: no other folder of src/ uses what follows.
+// ================================================================================================
+
+// ---- depth sort ----
+struct SortPair {
+    float key;
+    int32_t index;
+};
+extern SortPair sortPairs[SORT_CAPACITY];
+void veldRadixsort(uint32_t n);   // ascending by key, stable, on sortPairs[0 .. n-1]
+
+// ---- selection ----
 // The depth keys and selection of drawParticles, without GL: writes the (key, index) pairs into
 // sortPairs, sorts them when the flags ask, and appends the indices to draw, in drawing order,
 // to order (count entries). Returns how many were kept.
 int selectParticles(const Vec3* positions, const Vec3* normals, int count, const Vec3* eye,
                     const Vec3* target, uint32_t particleFlags, int* order);
-// Draws particles order[0 .. n-1], n <= PARTICLE_BATCH, with the given camera axes.
-void drawParticleBatch(Texture* texture, Vec3* positions, Vec3* normals, float* rotations,
-                       float* sizes, Color4* colours, int* order, int n, Vec3* right, Vec3* up,
-                       float size, float colourScale, uint32_t particleFlags, uint32_t renderFlags);
-// Submits GL_QUADS from client arrays: 3 floats per corner, 2 per texture coordinate, 4 per colour.
-void drawQuadArrays(Vec3* corners, float* texcoords, float* colours, int* indices, int indexCount);
-
+// ---- tables ----
+enum { PARTICLE_ANGLES = 1024 };
 // Tables of the batch routine, filled on its first call (which takes PARTICLE_ANGLES values of
 // the shared random generator) and never changed after.
 extern int particleTablesFilled;

@@ -1,13 +1,12 @@
 // Depth sort: LSD radix sort of (float key, index) pairs, four 8-bit passes, stable, static
 // buffers sized for the largest particle count.
 #include "particles/particles.h"
-#include "shell/shell.h"
 
 #include <cstring>
 
 SortPair sortPairs[SORT_CAPACITY];
-SortPair sortScratch[SORT_CAPACITY];
-uint32_t sortHistograms[4][256];
+static SortPair sortScratch[SORT_CAPACITY];
+static uint32_t sortHistograms[4][256];
 
 // Unsigned order of the result equals numeric order of the float.
 static inline uint32_t sortableKey(float key) {

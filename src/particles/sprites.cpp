@@ -1,7 +1,7 @@
 // Sprite batches: four corners per particle built in scratch memory from the camera axes and a
 // table angle, submitted as GL_QUADS through client arrays.
 #include "geometry/geometry.h"
-#include "particles/particles.h"
+#include "particles/local.h"
 #include "render/glapi.h"
 
 #include <cmath>
@@ -31,6 +31,23 @@ static int rotationIndex(float turns) {
     // Out-of-range values have no meaningful angle, and converting them to int is undefined.
     if (!(fabs(r) < 9.0e18)) return 0;
     return (int)((long long)r & (PARTICLE_ANGLES - 1));
+}
+
+// GL_QUADS from client arrays: 3 floats per corner, 2 per texture coordinate, 4 per colour.
+static void drawQuadArrays(Vec3* corners, float* texcoords, float* colours, int* indices,
+                           int indexCount) {
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    resetClientArrays();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, corners);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_FLOAT, 0, colours);
+    vgl::glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    vgl::glActiveTextureARB(GL_TEXTURE0_ARB);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, 0, texcoords);
+    glDrawElements(GL_QUADS, indexCount, GL_UNSIGNED_INT, indices);
+    glPopClientAttrib();
 }
 
 void drawParticleBatch(Texture* texture, Vec3* positions, Vec3* normals, float* rotations,
@@ -81,19 +98,4 @@ void drawParticleBatch(Texture* texture, Vec3* positions, Vec3* normals, float* 
     }
     drawQuadArrays(corners, texcoords, vertexColours, quadIndexBuffer, 4 * n);
     tmpfree(mark);
-}
-
-void drawQuadArrays(Vec3* corners, float* texcoords, float* colours, int* indices, int indexCount) {
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    resetClientArrays();
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, corners);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_FLOAT, 0, colours);
-    vgl::glClientActiveTextureARB(GL_TEXTURE0_ARB);
-    vgl::glActiveTextureARB(GL_TEXTURE0_ARB);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, 0, texcoords);
-    glDrawElements(GL_QUADS, indexCount, GL_UNSIGNED_INT, indices);
-    glPopClientAttrib();
 }

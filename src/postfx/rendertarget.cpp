@@ -5,7 +5,6 @@
 #include "postfx/postfx.h"
 #include "render/glapi.h"
 #include "render/render.h"
-#include "shell/shell.h"
 #include "texture/texture.h"
 
 RenderTarget* createRenderTarget(int width, int height, uint32_t flags) {
@@ -57,7 +56,8 @@ void checkFramebuffer() {
     fatalError(framebufferStatusText(status));
 }
 
-void bindRenderTargetTexture(RenderTarget* target, unsigned unit, uint32_t flags) {
+// Binds target's texture on unit (GL_TEXTURE0_ARB + n) with the sampling bits of flags.
+static void bindRenderTargetTexture(RenderTarget* target, unsigned unit, uint32_t flags) {
     static const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     vgl::glActiveTextureARB(unit);
     glEnable(GL_TEXTURE_2D);

@@ -2,7 +2,6 @@
 // the driver's information log.
 #include "postfx/postfx.h"
 #include "render/glapi.h"
-#include "shell/shell.h"
 
 static char compileLog[1024];
 static char linkLog[1024];
@@ -14,7 +13,8 @@ void loadShaderEntryPoints() {
     if (!vgl::glLinkProgramARB) fatalError("Your hardware doesn't support GLSL");
 }
 
-uint32_t compileShader(unsigned type, const char* programName, const char* source) {
+// type is GL_VERTEX_SHADER_ARB or GL_FRAGMENT_SHADER_ARB; programName is for the error text.
+static uint32_t compileShader(unsigned type, const char* programName, const char* source) {
     GLhandleARB shader = vgl::glCreateShaderObjectARB(type);
     GLint length = 0;
     while (source[length]) length++;

@@ -1,9 +1,7 @@
 // State presets: whole-state resets for frames and passes, the screen-space preset, the
 // save/restore pair, fog and the screen quad.
-#include "postfx/postfx.h"
 #include "render/glapi.h"
 #include "render/render.h"
-#include "shell/shell.h"
 
 Color4 clearOnlyColor = {0.0f, 0.0f, 0.0f, 1.0f};
 

@@ -1,10 +1,9 @@
 // The start-up progress bar: one step per loaded item, drawn and swapped at once.
-#include "postfx/postfx.h"
 #include "render/glapi.h"
 #include "render/render.h"
-#include "shell/shell.h"
 
 int progressStep = 0;
+int loadingDone = 0;
 
 void drawProgressBar() {
     if (loadingDone) return;

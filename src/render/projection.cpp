@@ -1,9 +1,7 @@
 // Orthographic and perspective projections and the camera, all against the current
 // render target's viewport.
-#include "postfx/postfx.h"
 #include "render/glapi.h"
 #include "render/render.h"
-#include "shell/shell.h"
 
 void setOrtho() {
     applyTargetViewport();

@@ -1,10 +1,50 @@
-// Render state and primitives: the render-flag word, the fixed-function presets, projections,
-// the camera, fog, the screen quad and the start-up progress bar.
+// Render state and primitives: the display settings, the render-target stack and its viewport,
+// the render-flag word, the fixed-function presets, projections, the camera, fog, the screen
+// quad, the start-up progress bar and presenting frames; extension queries.
 // GL state is never tracked: every frame and every pass starts from one of these presets.
 #pragma once
 #include <cstdint>
 
 #include "core/core.h"
+
+struct PlatformWindow;
+
+// ---- display settings ----
+// Written by the shell only: the setup dialog fills them, the window set-up adds the mode's size,
+// the capability checks may turn anti-aliasing off. Everything below the shell only reads them.
+struct DisplaySettings {
+    int width;
+    int height;
+    int modeIndex;        // -1 before Run
+    int fullscreen;
+    int loop;
+    int antiAlias;
+    float aspect;          // 1.3333334, 1.6 or 1.7777778
+    float letterboxScale;  // aspect / (16/9), rounded to float
+};
+extern DisplaySettings displaySettings;
+// Sets the monitor's aspect and the letterbox scale that keeps the picture 16:9 on it.
+void setDisplayAspect(float aspect);
+
+// ---- render targets and their stack ----
+struct RenderTarget {
+    uint32_t fbo;          // 0: the window's framebuffer
+    uint32_t depthBuffer;  // depth renderbuffer; 0 for the screen entry
+    uint32_t texture;      // colour attachment 0; 0 for the screen entry
+    int32_t width;
+    int32_t height;
+};
+
+// Loads the framebuffer-object entry points and makes the screen entry (window size now).
+void initRenderTargets();
+void pushRenderTarget(RenderTarget* target);
+void popRenderTarget();
+// The letterboxed band of the window at the bottom of the stack, else the whole target.
+void applyTargetViewport();
+
+// ---- extensions of the current context ----
+int hasExtension(const char* name);
+void* getProcAddress(const char* name);
 
 // ---- render flags: one 32-bit word per draw call ----
 typedef uint32_t RenderFlags;
@@ -67,13 +107,8 @@ extern Color4 clearOnlyColor;
 
 void resetRenderState(const Color4* colour);  // colour null: no clear
 void resetPassState(const Color4* colour);    // colour null: no clear
-void clearScreen(const Color4* colour);       // clears the viewport, then adds colour onto black
 void resetTextureUnits();                      // 2D and 3D texturing off on units 3..0, unit 0 active
 void beginScreenSpace(uint32_t flags);         // flags | RF_SCREEN_SPACE, -1..1 ortho
-
-// ---- projection ----
-void setOrtho();  // -1..1 in x and y over the current target's viewport
-void setPerspective(float fov, float offsetX, float offsetY, float near, float far, float roll);
 
 // Saves attributes (not blend factors, alpha function or colour mask) and the texture,
 // projection and model-view matrices. Always used as a pair around a drawing routine.
@@ -85,8 +120,34 @@ void setLinearFog(const Color4* colour, float start, float end);
 // One quad over -1..1 with texture coordinates 0..1 on units 0 and 1.
 void drawScreenQuad();
 
+// ---- presenting frames ----
+// The window frames are shown in. Written by the shell's window code when the final window opens
+// and closes; null before it, and in tools and tests, which draw into contexts of their own.
+extern PlatformWindow* presentWindow;
+void swapBuffers();  // a no-op while there is no presentWindow
+
 // ---- start-up progress bar ----
 enum { PROGRESS_STEPS = 23 };
-extern int progressStep;
+// Set by the shell once loading is over; from then on drawProgressBar does nothing.
+extern int loadingDone;
 // Draws the bar at progressStep/23, swaps and counts; does nothing once loadingDone is set.
 void drawProgressBar();
+
+// ================================================================================================
+// For tests, tools and benchmarks: no other folder of src/ uses what follows.
+// ================================================================================================
+
+// Entry 0 is the window; the bound framebuffer is always targetStack[targetTop]->fbo.
+enum { TARGET_STACK_SIZE = 256 };
+extern RenderTarget* targetStack[TARGET_STACK_SIZE];
+extern int targetTop;
+extern RenderTarget* screenTarget;
+
+// 1 when name is one of the blank-separated words of list (a prefix of a word is not).
+int extensionListHas(const char* list, const char* name);
+
+void clearScreen(const Color4* colour);  // clears the viewport, then adds colour onto black
+void setOrtho();  // -1..1 in x and y over the current target's viewport
+void setPerspective(float fov, float offsetX, float offsetY, float near, float far, float roll);
+
+extern int progressStep;

@@ -1,7 +1,8 @@
-// The capability checks on the first context, the entry points the program loads itself, the
-// anti-alias fallback and the final window.
+// The capability checks on the first context, the entry points the program loads itself and
+// the anti-alias fallback.
 #include "render/glapi.h"
-#include "shell/shell.h"
+#include "render/render.h"
+#include "shell/local.h"
 
 void initExtensions() {
     if (!hasExtension("GL_ARB_multitexture"))
@@ -29,11 +30,6 @@ void initExtensions() {
         displaySettings.antiAlias = 0;
         warning("Your display adapter does not support GL_ARB_multisample, FSAA is disabled");
     }
-    // The final pixel format needs no entry point of its own here: SDL chooses it.
-    int multisample = displaySettings.antiAlias;
-    if (!reopenWindowARB(displaySettings.fullscreen, 16, multisample ? "VELD (FSAA)" : "VELD", 0, 0,
-                         windowProc, multisample))
-        fatalError(multisample ? "Multisample init failed!" : "window init failed");
 }
 
 void checkAlphaBits() {

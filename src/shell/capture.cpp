@@ -1,4 +1,4 @@
-// Capture mode: a fixed 40 ms of music per frame, each finished frame written as a numbered
+// Capture mode: a fixed step of music per frame, each finished frame written as a numbered
 // 24-bit BMP, and a progress line on stderr.
 #include <cerrno>
 #include <chrono>
@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "audio/audio.h"
-#include "platform/sound.h"
 #include "render/glapi.h"
-#include "shell/shell.h"
+#include "render/render.h"
+#include "shell/local.h"
 
 int captureFrame = 0;
 int screenshotIndex = 0;
@@ -18,10 +18,6 @@ static struct {
     std::chrono::steady_clock::time_point start, lastReport;
     int reported;  // a progress line is on screen
 } progress;
-
-static int musicLengthMillis() {
-    return musicStream ? soundFramesToMillis((double)soundStreamFrames(musicStream)) : 0;
-}
 
 static double secondsSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
@@ -33,7 +29,7 @@ static void reportProgress(int ms, int lengthMs, int last) {
     progress.lastReport = std::chrono::steady_clock::now();
     double elapsed = secondsSince(progress.start);
     double rate = elapsed > 0 ? (captureFrame - 1) / elapsed : 0;
-    int framesLeft = (lengthMs - ms + 39) / 40 - 1;
+    int framesLeft = (lengthMs - ms + CAPTURE_STEP_MS - 1) / CAPTURE_STEP_MS - 1;
     int left = rate > 0 && framesLeft > 0 ? (int)(framesLeft / rate + 0.5) : 0;
     fprintf(stderr, "\rcapture: frame %d, music %d:%06.3f of %d:%06.3f, %.1f frames/s, %d:%02d left ",
             captureFrame - 1, ms / 60000, ms % 60000 / 1000.0, lengthMs / 60000,
@@ -51,17 +47,17 @@ void finishCaptureProgress() {
 float captureStep() {
     // Held still, the sound is heard exactly where each frame puts it, so the analysis and the
     // picture are the same on every run, and the device never runs to the end by itself.
-    if (captureFrame == 0 && musicChannel >= 0) soundSetPaused(musicChannel, 1);
-    int ms = (int)(captureFrame * 40.0);
+    if (captureFrame == 0) setMusicPaused(1);
+    int ms = (int)(captureFrame * (double)CAPTURE_STEP_MS);
     seekMillis(ms);
     captureFrame += 1;
     // The capture clock, not the sound device, decides the end: every 40 ms of the soundtrack
     // gets its frame however long frames take to draw.
     int lengthMs = musicLengthMillis();
-    int last = captureFrame * 40.0 >= lengthMs;
+    int last = captureFrame * (double)CAPTURE_STEP_MS >= lengthMs;
     if (last) quitRequested += 1;
     reportProgress(ms, lengthMs, last);
-    return (float)(ms / 60000.0 * tempoBpm / 16);
+    return millisToPatterns(ms);
 }
 
 void writeScreenshot() {

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/core.h"
+#include "platform/platform.h"
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +14,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     captureMode = isCaptureTail(tail);
+    messageHook = platformMessageBox;
     errorShutdownHook = closeWindow;
     startDemo();
     runMainLoop();

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "platform/platform.h"
+#include "render/render.h"
 #include "shell/shell.h"
 
 enum { MAX_LISTED_MODES = 512 };
@@ -34,8 +35,7 @@ static void setAspect(int item) {
         fatalError("Error 9218");
         return;  // the override keeps the previous aspect
     }
-    displaySettings.aspect = aspects[item];
-    displaySettings.letterboxScale = (float)(aspects[item] / 1.7777777777777777);
+    setDisplayAspect(aspects[item]);
 }
 
 // Sizes of the listed modes, for the error that lists what is accepted.

@@ -7,10 +7,11 @@
 #include "audio/audio.h"
 #include "demo/demo.h"
 #include "platform/platform.h"
-#include "postfx/postfx.h"
 #include "render/render.h"
+#include "shell/local.h"
 #include "texture/texture.h"
-#include "shell/shell.h"
+
+int captureMode = 0;
 
 const char* usageText =
     "Usage: veld [dw | --help]\n"
@@ -57,6 +58,7 @@ void setupDisplay() {
     if (!openWindow(displaySettings.fullscreen, 16, "VELD", 0, 0, windowProc))
         fatalError("Error occured while creating a window!");
     initExtensions();
+    openFinalWindow();
     setupRendering();
 }
 
@@ -78,8 +80,18 @@ void startDemo() {
     startMusic("data/Vorlane.mp3", 118.0f, displaySettings.loop);
 }
 
-void runFrame() {
-    composeFrame();
+// One frame of the show (or of the capture), then the swap.
+static void runFrame() {
+    if (captureMode) {
+        demoTime();  // read as in every frame: a frozen clock keeps its pace
+        // Each frame shows the next step of music, however long it takes to draw.
+        float t = captureStep();
+        analyseAudio();
+        drawFrame(t);
+        writeScreenshot();
+    } else {
+        composeFrame();
+    }
     swapBuffers();
 }
 

@@ -3,7 +3,10 @@
 #include <initializer_list>
 
 #include "platform/platform.h"
-#include "shell/shell.h"
+#include "render/render.h"
+#include "shell/local.h"
+
+int recreatingWindow = 0;
 
 // Written only here; the first set lives between openWindow and reopenWindowARB.
 struct WindowSet {
@@ -82,7 +85,15 @@ int reopenWindowARB(int fullscreen, int depthBits, const char* caption, int x, i
     platformShowWindow(window);
     finalSet.context = platformCreateContext(window);
     if (!finalSet.context) return 0;
+    presentWindow = window;
     return 1;
+}
+
+void openFinalWindow() {
+    int multisample = displaySettings.antiAlias;
+    if (!reopenWindowARB(displaySettings.fullscreen, 16, multisample ? "VELD (FSAA)" : "VELD", 0, 0,
+                         windowProc, multisample))
+        fatalError(multisample ? "Multisample init failed!" : "window init failed");
 }
 
 void closeWindow() {
@@ -95,6 +106,7 @@ void closeWindow() {
         if (set->window) {
             PlatformWindow* window = set->window;
             set->window = nullptr;
+            if (presentWindow == window) presentWindow = nullptr;
             // SDL's reason stands in for the name of the failed result.
             if (set->switchedMode && !platformLeaveFullscreen(window))
                 warningf("Error restoring display mode: %s", platformError());
@@ -103,9 +115,4 @@ void closeWindow() {
         }
     }
     platformShowCursor(1);
-}
-
-void swapBuffers() {
-    // GL tests draw into a context of their own and call routines that swap: nothing to do.
-    if (finalSet.window) platformSwapWindow(finalSet.window);
 }

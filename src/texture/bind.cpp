@@ -1,7 +1,6 @@
 // Texture binding: sampling derived from the render-flag word on every bind.
 #include "render/glapi.h"
 #include "render/render.h"
-#include "shell/shell.h"
 #include "texture/texture.h"
 
 static void setGeneration(int s, int t, int r, int q) {

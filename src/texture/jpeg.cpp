@@ -7,11 +7,9 @@
 
 #include <jpeglib.h>
 
-#include "audio/audio.h"
 #include "core/core.h"
 #include "render/glapi.h"
 #include "render/render.h"
-#include "shell/shell.h"
 #include "texture/texture.h"
 
 // libjpeg's own error exit ends the process; ours jumps back so the failure reaches the

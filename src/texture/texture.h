@@ -22,9 +22,6 @@ void applyTextureFlags(uint32_t flags);
 void bindTexture(Texture* texture, uint32_t flags);
 
 // ---- JPEG textures ----
-// Decodes a whole JPEG file into malloc'ed RGB bytes, top row first; the caller frees them.
-// Any decoding failure is a fatal error naming the file (returns null when it returns).
-uint8_t* loadJpegPixels(const char* path, int* outWidth, int* outHeight);
 // The image at the origin of an opaque white power-of-two canvas, mipmapped by GLU (or level 0
 // only with RF_NO_MIPMAP); the scale maps 0..1 onto the image. One progress-bar step.
 Texture* createJpegTexture(const char* path, float scaleX, float scaleY, float scaleZ,
@@ -36,6 +33,17 @@ Texture* createJpegTexture(const char* path, float scaleX, float scaleY, float s
 Texture* createSolidTexture(int width, int height, uint8_t red, uint8_t green, uint8_t blue,
                             uint8_t alpha, float scaleX, float scaleY, float scaleZ,
                             uint32_t flags);
+// The two 128x128 console textures made at start-up.
+void initTextConsole();
+
+// ================================================================================================
+// For tests, tools and benchmarks: no other folder of src/ uses what follows.
+// ================================================================================================
+
+// Decodes a whole JPEG file into malloc'ed RGB bytes, top row first; the caller frees them.
+// Any decoding failure is a fatal error naming the file (returns null when it returns).
+uint8_t* loadJpegPixels(const char* path, int* outWidth, int* outHeight);
+
 // Uploads pixels as level 0 of the bound texture and every smaller level down to 1x1, each
 // made by a 16-tap windowed sinc on squared colour (gamma 2) and plain alpha. pixels is
 // overwritten with the levels as they are made.
@@ -49,7 +57,5 @@ void computeMipmapKernel();
 void filterMipmapLevel(int* width, int* height, uint8_t* pixels, float* plane,
                        float* accumulator);
 
-// The two 128x128 console textures made at start-up.
 extern Texture* consoleTexture1;
 extern Texture* consoleTexture2;
-void initTextConsole();

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "audio/audio.h"
+#include "core/core.h"
 #include "platform/platform.h"
+#include "render/render.h"
 #include "shell/shell.h"
 #include "veldtest.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "render/glapi.h"
-#include "shell/shell.h"
+#include "render/render.h"
 #include "veldtest.h"
 
 TEST(GlContext, MesaCompatibilityContextOffScreen) {

@@ -114,8 +114,8 @@ TEST(Show, SameTimesGiveTheSamePixels) {
 TEST(Show, NoNanReachesTheBoxesOnTheGalaxy) {
     showLoaded();
     SceneSignals s = sceneSignals(31.0f, 0, 0);
-    preparePointField(31.0f, s.cloudPhase, s.kick, s.drop17);
-    blendPointField(31.0f, s.morph, s.beatPulse, s.bandSize2, s.bandSize3, s.fadeIn, s.drop17, s.drop34);
+    preparePointField(31.0f, &s);
+    blendPointField(31.0f, &s);
     for (int i = 0; i < FIELD_POINTS; i++) {
         ASSERT_TRUE(std::isfinite(fieldPos[i].x + fieldPos[i].y + fieldPos[i].z)) << i;
         ASSERT_TRUE(std::isfinite(fieldDir[i].x + fieldDir[i].y + fieldDir[i].z)) << i;

@@ -10,7 +10,6 @@
 #include "geometry/geometry.h"
 #include "render/glapi.h"
 #include "render/render.h"
-#include "shell/shell.h"
 #include "veldtest.h"
 
 static float length(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }

@@ -10,7 +10,6 @@
 #include "particles/particles.h"
 #include "render/glapi.h"
 #include "render/render.h"
-#include "shell/shell.h"
 #include "texture/texture.h"
 #include "veldtest.h"
 

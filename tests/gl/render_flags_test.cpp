@@ -48,7 +48,9 @@ TEST(RenderFlags, TableOfCases) {
         glShadeModel(GL_FLAT);
         applyRenderFlags(c.flags);
         EXPECT_EQ((bool)glIsEnabled(GL_CULL_FACE), c.cull);
-        if (c.cull) EXPECT_EQ(glInt(GL_CULL_FACE_MODE), (GLint)c.cullFace);
+        if (c.cull) {
+            EXPECT_EQ(glInt(GL_CULL_FACE_MODE), (GLint)c.cullFace);
+        }
         EXPECT_EQ((bool)glIsEnabled(GL_DEPTH_TEST), c.depthTest);
         EXPECT_EQ(glInt(GL_DEPTH_WRITEMASK), c.depthWrite ? 1 : 0);
         EXPECT_EQ(glInt(GL_DEPTH_FUNC), (GLint)c.depthFunc);

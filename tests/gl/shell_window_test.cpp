@@ -10,8 +10,10 @@
 #include <csignal>
 #include <string>
 
+#include "audio/audio.h"
 #include "platform/platform.h"
 #include "render/glapi.h"
+#include "render/render.h"
 #include "shell/shell.h"
 #include "veldtest.h"
 

@@ -71,7 +71,9 @@ TEST(TextureFlags, SamplingTableAndGenerationPriority) {
             EXPECT_EQ(std::vector<float>(s, s + 4), (std::vector<float>{1, 0, 0, 0}));
             EXPECT_EQ(std::vector<float>(t, t + 4), (std::vector<float>{0, 0, 1, 0}));
         }
-        if (c.genR) EXPECT_EQ(genMode(GL_R), GL_REFLECTION_MAP_ARB);
+        if (c.genR) {
+            EXPECT_EQ(genMode(GL_R), GL_REFLECTION_MAP_ARB);
+        }
     }
     applyTextureFlags(0);
     glDeleteTextures(1, &name);

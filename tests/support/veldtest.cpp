@@ -15,9 +15,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/core.h"
 #include "platform/platform.h"
 #include "render/glapi.h"
-#include "shell/shell.h"
+#include "render/render.h"
 
 static SDL_Window* testWindow = nullptr;
 static SDL_GLContext testContext = nullptr;
@@ -49,6 +50,7 @@ void glTestContext(int width, int height) {
 }
 
 static MessageRecorder* activeRecorder = nullptr;
+static void (*hookBeforeRecorder)(int kind, const char* text) = nullptr;
 
 static void recordMessage(int kind, const char* text) {
     if (!activeRecorder) return;
@@ -57,13 +59,14 @@ static void recordMessage(int kind, const char* text) {
 
 MessageRecorder::MessageRecorder() {
     activeRecorder = this;
+    hookBeforeRecorder = messageHook;
     messageHook = recordMessage;
     setenv("FUCK_VELD", "1", 1);
 }
 
 MessageRecorder::~MessageRecorder() {
     unsetenv("FUCK_VELD");
-    messageHook = nullptr;
+    messageHook = hookBeforeRecorder;
     activeRecorder = nullptr;
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "platform/sound.h"
+#include "platform/platform.h"
 #include "veldtest.h"
 
 namespace {
@@ -130,7 +130,9 @@ TEST(AudioSpectrum, PureSinePeaksInItsBin) {
         EXPECT_LT(spectrum[peak], 1.0f);
         // The Hann window keeps the energy within two bins of the tone.
         for (int k = 0; k < SOUND_SPECTRUM_SIZE; k++)
-            if (std::abs(k - bin) > 3) EXPECT_LT(spectrum[k], spectrum[peak] * 0.01f) << k;
+            if (std::abs(k - bin) > 3) {
+                EXPECT_LT(spectrum[k], spectrum[peak] * 0.01f) << k;
+            }
     }
 }
 
@@ -154,8 +156,12 @@ TEST(AudioSpectrum, SilenceAndTheStartAreZeroAndPositionsRepeat) {
     // bins around 1 kHz (bins of 44100/1024 Hz).
     for (int k = 0; k < SOUND_SPECTRUM_SIZE; k++) {
         EXPECT_LE(a[k], 1.0f);
-        if (k == 23) EXPECT_EQ(a[k], 1.0f);
-        if (k > 40) EXPECT_LT(a[k], 0.5f) << k;
+        if (k == 23) {
+            EXPECT_EQ(a[k], 1.0f);
+        }
+        if (k > 40) {
+            EXPECT_LT(a[k], 0.5f) << k;
+        }
     }
 }
 

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "audio/audio.h"
-#include "platform/sound.h"
-#include "shell/shell.h"
+#include "core/core.h"
+#include "platform/platform.h"
 #include "veldtest.h"
 
 namespace {

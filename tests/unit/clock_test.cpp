@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound.h"
+#include "platform/platform.h"
 #include "veldtest.h"
 
 namespace {

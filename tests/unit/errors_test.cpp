@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/shell.h"
+#include "core/core.h"
 #include "veldtest.h"
 
 static int shutdownCalls = 0;

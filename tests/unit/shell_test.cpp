@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "audio/audio.h"
 #include "platform/platform.h"
+#include "render/render.h"
 #include "shell/shell.h"
 
 static float clockValue;
@@ -43,7 +45,9 @@ TEST(Keys, EffectsOnTheClock) {
         SCOPED_TRACE(testing::Message() << "key " << c.key << " freeze " << c.freeze << " now " << c.now);
         EXPECT_FLOAT_EQ(e.freezeTime, c.wantFreeze);
         EXPECT_EQ(e.seek, c.wantSeek);
-        if (c.wantSeek) EXPECT_FLOAT_EQ(e.seekTo, c.wantSeekTo);
+        if (c.wantSeek) {
+            EXPECT_FLOAT_EQ(e.seekTo, c.wantSeekTo);
+        }
         EXPECT_EQ(e.quit, c.wantQuit);
         // Asking a frozen clock sleeps, so keys that do not need the time never ask.
         EXPECT_EQ(clockAsked, c.asksClock);

@@ -1,11 +1,12 @@
-// The one way of failing: a box (and a stderr line), the desktop put back, exit status 1.
+// The one way of failing: a stderr line and the box, the desktop put back, exit status 1.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
-#include "platform/platform.h"
-#include "shell/shell.h"
+#include "core/core.h"
 
+void (*messageHook)(int kind, const char* text) = nullptr;
 void (*errorShutdownHook)() = nullptr;
 
 // vsnprintf cuts longer texts at 7999 bytes and always terminates them.
@@ -13,8 +14,18 @@ static char fatalBuffer[8000];
 static char warningBuffer[8000];
 static int fatalEntered = 0;
 
+// Every message reaches stderr first, so a run without a desktop (or whose box never gets its
+// click) still says what happened.
+static void report(int kind, const char* text) {
+    if (!text) text = "(null)";
+    size_t n = strlen(text);
+    fprintf(stderr, "VELD: %s%s", text, (n && text[n - 1] == '\n') ? "" : "\n");
+    fflush(stderr);
+    if (messageHook) messageHook(kind, text);
+}
+
 void fatalError(const char* message) {
-    platformMessageBox(MESSAGE_ERROR, message);
+    report(MESSAGE_ERROR, message);
     if (getenv("FUCK_VELD")) return;
     // A second failure while the desktop is being restored must not loop back into the hook.
     if (!fatalEntered) {
@@ -33,7 +44,7 @@ void fatalErrorf(const char* format, ...) {
     fatalError(fatalBuffer);
 }
 
-void warning(const char* message) { platformMessageBox(MESSAGE_WARNING, message); }
+void warning(const char* message) { report(MESSAGE_WARNING, message); }
 
 void warningf(const char* format, ...) {
     va_list args;

@@ -1,18 +1,17 @@
-// The sound library's device, streams and play position, on SDL audio.
+// The sound library's streams and play position, the same on every system; the audio device
+// itself is the back end's (local.h).
 //
-// The audio thread runs deviceFill only: it copies PCM from the play position, records what
-// it handed over and when (the clock), and calls the end callback once when a stream that
+// The device's thread runs soundDeviceFill only: it copies PCM from the play position, records
+// what it handed over and when (the clock), and calls the end callback once when a stream that
 // does not loop has been played out. Everything the main thread changes under the device
 // lock; the device is never locked or closed from inside its callback.
-#include <SDL.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/sound.h"
+#include "platform/local.h"
 
 struct SoundStream {
     int16_t* pcm;
@@ -35,14 +34,13 @@ struct SoundState {
     int initialised;
     int error;
     int output;
-    SDL_AudioDeviceID device;  // 0 with the manual output
-    int dummyFallback;         // the dummy driver was started by hand and is stopped the same way
+    int deviceOpen;            // 0 with the manual output
     SoundStream* playing;      // written by the main thread under the lock
     int paused;
     SoundDspUnit fft;
     float spectrum[SOUND_SPECTRUM_SIZE];
 };
-static SoundState sound = {0, 0, SOUND_OUTPUT_DEFAULT, 0, 0, nullptr, 0, {0}, {0}};
+static SoundState sound = {0, 0, SOUND_OUTPUT_DEFAULT, 0, nullptr, 0, {0}, {0}};
 
 static const char* const errorTexts[] = {
     "No errors",
@@ -140,17 +138,6 @@ void soundDeviceFill(int16_t* out, int frames) {
     memset(out + 2 * n, 0, (size_t)(frames - n) * 4);
 }
 
-static void deviceCallback(void*, Uint8* bytes, int length) {
-    soundDeviceFill((int16_t*)bytes, length / 4);
-}
-
-static void lockDevice() {
-    if (sound.device) SDL_LockAudioDevice(sound.device);
-}
-static void unlockDevice() {
-    if (sound.device) SDL_UnlockAudioDevice(sound.device);
-}
-
 // ---- set-up ----
 
 float soundGetVersion() { return 3.75f; }
@@ -163,24 +150,11 @@ int soundSetOutput(int output) {
     return 1;
 }
 
-// Device 0 is the system's default; SDL chooses it.
+// Device 0 is the system's default; the back end chooses it.
 int soundSetDriver(int driver) {
     if (sound.initialised) return fail(SOUND_ERR_BUSY);
     if (driver != 0) return fail(SOUND_ERR_INVALID_PARAM);
     return 1;
-}
-
-static SDL_AudioDeviceID openDevice() {
-    SDL_AudioSpec want;
-    SDL_zero(want);
-    want.freq = SOUND_RATE;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = 1024;  // 23 ms: the clock interpolates within a buffer
-    want.callback = deviceCallback;
-    SDL_AudioSpec have;
-    // No allowed changes: SDL converts to whatever the hardware wants behind our back.
-    return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
 }
 
 int soundInit(int rate, int channels, unsigned) {
@@ -190,25 +164,10 @@ int soundInit(int rate, int channels, unsigned) {
     sound.playing = nullptr;
     sound.paused = 0;
     sound.fft.active = 0;
-    sound.device = 0;
-    sound.dummyFallback = 0;
+    sound.deviceOpen = 0;
     if (sound.output == SOUND_OUTPUT_DEFAULT) {
-        // SDL_Init(AUDIO) succeeds on a machine without sound; only opening tells.
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            sound.device = openDevice();
-            if (!sound.device) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        }
-        if (!sound.device) {
-            fprintf(stderr, "VELD: no audio device opens (%s); playing silently on SDL's dummy driver\n",
-                    SDL_GetError());
-            if (SDL_AudioInit("dummy") == 0) {
-                sound.dummyFallback = 1;
-                sound.device = openDevice();
-                if (!sound.device) SDL_AudioQuit();
-            }
-        }
-        if (!sound.device) return fail(SOUND_ERR_INIT);
-        SDL_PauseAudioDevice(sound.device, 0);
+        if (!soundDeviceOpen()) return fail(SOUND_ERR_INIT);
+        sound.deviceOpen = 1;
     }
     sound.initialised = 1;
     return 1;
@@ -216,14 +175,8 @@ int soundInit(int rate, int channels, unsigned) {
 
 void soundClose() {
     if (!sound.initialised) return;
-    if (sound.device) {
-        SDL_CloseAudioDevice(sound.device);
-        if (sound.dummyFallback)
-            SDL_AudioQuit();
-        else
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    sound.device = 0;
+    if (sound.deviceOpen) soundDeviceClose();
+    sound.deviceOpen = 0;
     sound.playing = nullptr;
     sound.initialised = 0;
 }
@@ -267,10 +220,10 @@ SoundStream* soundStreamOpen(const void* data, unsigned mode, int offset, int le
 
 int soundStreamSetEndCallback(SoundStream* s, SoundStreamCallback callback, void* user) {
     if (!s) return fail(SOUND_ERR_INVALID_PARAM);
-    lockDevice();
+    soundDeviceLock();
     s->endCallback = callback;
     s->endUser = user;
-    unlockDevice();
+    soundDeviceUnlock();
     return 1;
 }
 
@@ -286,31 +239,31 @@ int soundStreamPlayEx(int channel, SoundStream* s, SoundDspUnit*, int paused) {
         fail(sound.initialised ? SOUND_ERR_INVALID_PARAM : SOUND_ERR_UNINITIALIZED);
         return -1;
     }
-    lockDevice();
+    soundDeviceLock();
     sound.playing = s;
     sound.paused = paused;
     anchorClock(s, s->playFrame);
-    unlockDevice();
+    soundDeviceUnlock();
     return 0;
 }
 
 int soundSetPaused(int channel, int paused) {
     if (channel != 0 || !sound.playing) return fail(SOUND_ERR_INVALID_PARAM);
-    lockDevice();
+    soundDeviceLock();
     SoundStream* s = sound.playing;
     if (paused != sound.paused) {
         // Resume from what was heard, not from what was already handed to the device.
         anchorClock(s, (long)soundClockFrames(s->clock, soundNow()));
         sound.paused = paused;
     }
-    unlockDevice();
+    soundDeviceUnlock();
     return 1;
 }
 
 static SoundClock readClock(SoundStream* s) {
-    lockDevice();
+    soundDeviceLock();
     SoundClock c = s->clock;
-    unlockDevice();
+    soundDeviceUnlock();
     return c;
 }
 
@@ -319,14 +272,19 @@ int soundStreamGetTime(SoundStream* s) {
     return soundFramesToMillis(soundClockFrames(readClock(s), soundNow()));
 }
 
+int soundStreamGetLengthMs(SoundStream* s) {
+    if (!s) return fail(SOUND_ERR_INVALID_PARAM);
+    return soundFramesToMillis((double)s->frames);
+}
+
 int soundStreamSetTime(SoundStream* s, int ms) {
     if (!s) return fail(SOUND_ERR_INVALID_PARAM);
     long frame = soundMillisToFrame(ms);
     if (frame > s->frames) frame = s->frames;
-    lockDevice();
+    soundDeviceLock();
     anchorClock(s, frame);
     s->endNotified = 0;
-    unlockDevice();
+    soundDeviceUnlock();
     return 1;
 }
 
@@ -343,9 +301,9 @@ float* soundDspGetSpectrum() {
 
 int soundStreamClose(SoundStream* s) {
     if (!s) return fail(SOUND_ERR_INVALID_PARAM);
-    lockDevice();
+    soundDeviceLock();
     if (sound.playing == s) sound.playing = nullptr;
-    unlockDevice();
+    soundDeviceUnlock();
     free(s->pcm);
     free(s);
     return 1;

@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "audio/audio.h"
-#include "shell/shell.h"
+#include "core/core.h"
 
 FILE* openFileForReading(const char* path) {
     FILE* f = fopen(path, "rb");

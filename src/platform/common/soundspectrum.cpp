@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "platform/sound.h"
+#include "platform/platform.h"
 
 enum { FFT_SIZE = 2 * SOUND_SPECTRUM_SIZE };
 

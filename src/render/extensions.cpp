@@ -3,7 +3,7 @@
 
 #include "platform/platform.h"
 #include "render/glapi.h"
-#include "shell/shell.h"
+#include "render/render.h"
 
 int hasExtension(const char* name) {
     return extensionListHas((const char*)glGetString(GL_EXTENSIONS), name);

@@ -145,4 +145,6 @@ void platformDeleteContext(void* context) {
 
 void platformSwapWindow(PlatformWindow* window) { SDL_GL_SwapWindow((SDL_Window*)window); }
 
+void* platformGetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+
 void platformSleep(int milliseconds) { SDL_Delay((Uint32)milliseconds); }

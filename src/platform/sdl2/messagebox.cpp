@@ -1,13 +1,11 @@
-// Message boxes through SDL, always mirrored on stderr so headless runs see every message.
+// Message boxes through SDL. The fatal path has already written the text on stderr.
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/core.h"
 #include "platform/platform.h"
-
-void (*messageHook)(int kind, const char* text) = nullptr;
 
 int platformHasDesktop() {
     const char* driver = getenv("SDL_VIDEODRIVER");
@@ -18,17 +16,7 @@ int platformHasDesktop() {
 }
 
 void platformMessageBox(int kind, const char* text) {
-    if (!text) text = "(null)";
-    size_t n = strlen(text);
-    fprintf(stderr, "VELD: %s%s", text, (n && text[n - 1] == '\n') ? "" : "\n");
-    fflush(stderr);
-    if (messageHook) {
-        messageHook(kind, text);
-        return;
-    }
     if (!platformHasDesktop()) return;
     Uint32 flags = kind == MESSAGE_ERROR ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING;
     SDL_ShowSimpleMessageBox(flags, "VELD", text, nullptr);
 }
-
-void* platformGetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }

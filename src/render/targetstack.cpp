@@ -2,9 +2,8 @@
 // on top, letterboxed to a 16:9 band on the window.
 #include <cstdlib>
 
-#include "postfx/postfx.h"
 #include "render/glapi.h"
-#include "shell/shell.h"
+#include "render/render.h"
 
 RenderTarget* targetStack[TARGET_STACK_SIZE];
 int targetTop = 0;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/sound.h"
+#include "platform/platform.h"
 
 // The decoder's output, grown with realloc (cheap for big blocks) as mpg123 writes into it.
 struct DecodeBuffer {

@@ -1,0 +1,16 @@
+// Shared by the platform's own files only: the seam between the sound library's portable half
+// (common/) and the audio device of each back end.
+#pragma once
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// Opens the system's default output at SOUND_RATE, stereo, 16-bit, whose thread calls
+// soundDeviceFill. When none opens: a silent stand-in that keeps real time, after one line on
+// stderr saying so. 0 when neither opens.
+int soundDeviceOpen();
+void soundDeviceClose();
+// Guard what the device's thread reads; no-ops while no device is open. Never called from
+// inside soundDeviceFill.
+void soundDeviceLock();
+void soundDeviceUnlock();

@@ -1,0 +1,69 @@
+// The sound library's audio device on SDL audio, with SDL's silent dummy driver standing in when
+// no real device opens (a server, a machine without a sound card).
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "platform/local.h"
+
+static struct {
+    SDL_AudioDeviceID device;
+    int dummyFallback;  // the dummy driver was started by hand and is stopped the same way
+} output;
+
+static void deviceCallback(void*, Uint8* bytes, int length) {
+    soundDeviceFill((int16_t*)bytes, length / 4);
+}
+
+static SDL_AudioDeviceID openDevice() {
+    SDL_AudioSpec want;
+    SDL_zero(want);
+    want.freq = SOUND_RATE;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;  // 23 ms: the clock interpolates within a buffer
+    want.callback = deviceCallback;
+    SDL_AudioSpec have;
+    // No allowed changes: SDL converts to whatever the hardware wants behind our back.
+    return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+}
+
+int soundDeviceOpen() {
+    output.device = 0;
+    output.dummyFallback = 0;
+    // SDL_Init(AUDIO) succeeds on a machine without sound; only opening tells.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        output.device = openDevice();
+        if (!output.device) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (!output.device) {
+        fprintf(stderr, "VELD: no audio device opens (%s); playing silently on SDL's dummy driver\n",
+                SDL_GetError());
+        if (SDL_AudioInit("dummy") == 0) {
+            output.dummyFallback = 1;
+            output.device = openDevice();
+            if (!output.device) SDL_AudioQuit();
+        }
+    }
+    if (!output.device) return 0;
+    SDL_PauseAudioDevice(output.device, 0);
+    return 1;
+}
+
+void soundDeviceClose() {
+    if (!output.device) return;
+    SDL_CloseAudioDevice(output.device);
+    if (output.dummyFallback)
+        SDL_AudioQuit();
+    else
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    output.device = 0;
+}
+
+void soundDeviceLock() {
+    if (output.device) SDL_LockAudioDevice(output.device);
+}
+
+void soundDeviceUnlock() {
+    if (output.device) SDL_UnlockAudioDevice(output.device);
+}
