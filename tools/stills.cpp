@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
     displaySettings.antiAlias = 0;
     setDisplayAspect(aspect);
     // No window on any screen: stills are made the same way on a desktop and on a server.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    putenv((char*)"SDL_VIDEODRIVER=offscreen");
     if (!platformInitVideo()) return fail(platformError());
     GlFormat glFormat = {24, 8, 16, 0};
     PlatformWindow* window = platformCreateWindow("VELD stills", 0, 0, width, height, &glFormat);

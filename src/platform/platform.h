@@ -9,9 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 
-// 1 when a desktop can show windows and boxes. On Linux: DISPLAY or WAYLAND_DISPLAY is set and
-// SDL_VIDEODRIVER does not ask for the off-screen driver.
+// 1 when a desktop can show windows and boxes and someone is there to answer them. On Linux:
+// DISPLAY or WAYLAND_DISPLAY is set and SDL_VIDEODRIVER does not ask for the off-screen driver.
+// On Windows: VELD_HEADLESS is not set.
 int platformHasDesktop();
+
+// Called first by the entry point: on Windows, attaches to the console of whoever started the
+// program so that its messages reach a terminal. Nothing to do elsewhere.
+void platformInitProcess();
 
 // Shows a box titled "VELD" with the text when a desktop is there; kind is MESSAGE_ERROR or
 // MESSAGE_WARNING of core/core.h. A box waits for a click: the shell installs this as the fatal
@@ -56,6 +61,8 @@ void platformShowCursor(int show);
 // A context for the window, made current; null on failure.
 void* platformCreateContext(PlatformWindow* window);
 void platformDeleteContext(void* context);
+// Makes context current on window again (after another context was); 0 on failure.
+int platformMakeCurrent(PlatformWindow* window, void* context);
 void platformSwapWindow(PlatformWindow* window);
 // A GL entry point of the current context by name, or null.
 void* platformGetProcAddress(const char* name);

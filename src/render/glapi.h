@@ -6,6 +6,11 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
+// On Windows the GL headers bring in the system headers, which define near and far as empty
+// macros: they would erase the camera's fields of those names wherever this header goes first.
+#undef near
+#undef far
+
 // Multitexture and 3D textures, loaded by the capability checks.
 #define VGL_MULTITEXTURE_FUNCS(X)                          \
     X(PFNGLMULTITEXCOORD2FARBPROC, glMultiTexCoord2fARB)   \

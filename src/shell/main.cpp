@@ -7,6 +7,7 @@
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {
+    platformInitProcess();
     char tail[4096];
     commandTail(argc, argv, tail, sizeof tail);
     if (strcmp(tail, "--help") == 0 || strcmp(tail, "-h") == 0) {

@@ -109,7 +109,9 @@ static void anchorClock(SoundStream* s, long frame) {
     s->clock.callbackTime = soundNow();
 }
 
-void soundDeviceFill(int16_t* out, int frames) {
+void soundDeviceFill(int16_t* out, int frames) { soundDeviceFillQueued(out, frames, 0); }
+
+void soundDeviceFillQueued(int16_t* out, int frames, long framesAhead) {
     SoundStream* s = sound.playing;
     long n = 0;
     if (s && !s->looping && s->playFrame >= s->frames) {
@@ -132,7 +134,7 @@ void soundDeviceFill(int16_t* out, int frames) {
             s->playFrame += k;
         }
         s->clock.endFrame = s->playFrame;
-        s->clock.queuedFrames = n;
+        s->clock.queuedFrames = n + framesAhead;
         s->clock.callbackTime = soundNow();
     }
     memset(out + 2 * n, 0, (size_t)(frames - n) * 4);

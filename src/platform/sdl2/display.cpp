@@ -138,6 +138,14 @@ void* platformCreateContext(PlatformWindow* window) {
     return context;
 }
 
+int platformMakeCurrent(PlatformWindow* window, void* context) {
+    if (SDL_GL_MakeCurrent((SDL_Window*)window, (SDL_GLContext)context) != 0) {
+        noteError("GL context");
+        return 0;
+    }
+    return 1;
+}
+
 void platformDeleteContext(void* context) {
     SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_GL_DeleteContext((SDL_GLContext)context);

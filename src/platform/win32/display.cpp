@@ -1,0 +1,359 @@
+// Display modes, windows and WGL contexts on Win32, in the two rounds the program asks for: a
+// first window with the system's plain pixel format, whose context loads wglChoosePixelFormatARB,
+// then the final window with a pixel format chosen by attributes (alpha, depth, multisampling).
+#include <windows.h>
+
+#include <GL/gl.h>
+#include <GL/wglext.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/core.h"
+#include "platform/platform.h"
+
+struct PlatformWindow {
+    HWND hwnd;
+    HDC dc;
+};
+
+static struct {
+    HINSTANCE module;
+    int classRegistered[2];  // "VELD" (plain format), "VELD (FSAA)" (chosen by attributes)
+    int modeSwitched;        // ChangeDisplaySettingsA succeeded and has not been undone
+    PFNWGLCHOOSEPIXELFORMATARBPROC choosePixelFormat;  // from the first context
+    char error[512];
+} display;
+
+static const char* const classNames[2] = {"VELD", "VELD (FSAA)"};
+
+static void noteError(const char* what) {
+    snprintf(display.error, sizeof display.error, "%s failed (error %lu)", what,
+             (unsigned long)GetLastError());
+}
+
+const char* platformError() { return display.error; }
+
+int platformHasDesktop() {
+    // Windows always has a desktop; VELD_HEADLESS says no one is there to click a box or a
+    // dialog (tests, scripted captures).
+    const char* headless = getenv("VELD_HEADLESS");
+    return !(headless && *headless);
+}
+
+void platformInitProcess() {
+    // A GUI program has no console of its own. Started from one, it writes its messages and the
+    // capture's progress there; started by a double click, nowhere (and no console opens).
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        if (!GetStdHandle(STD_ERROR_HANDLE) || GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_UNKNOWN)
+            freopen("CONOUT$", "w", stderr);
+        if (!GetStdHandle(STD_OUTPUT_HANDLE) || GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN)
+            freopen("CONOUT$", "w", stdout);
+    }
+}
+
+int platformInitVideo() {
+    display.module = GetModuleHandleA(nullptr);
+    return 1;
+}
+
+int platformDisplayMode(int index, PlatformMode* mode) {
+    if (index < 0) return 0;
+    DEVMODEA dm;
+    ZeroMemory(&dm, sizeof dm);
+    dm.dmSize = sizeof dm;
+    if (!EnumDisplaySettingsA(nullptr, (DWORD)index, &dm)) return 0;
+    ZeroMemory(mode, sizeof *mode);
+    snprintf(mode->device, sizeof mode->device, "%s", (const char*)dm.dmDeviceName);
+    mode->width = (int)dm.dmPelsWidth;
+    mode->height = (int)dm.dmPelsHeight;
+    mode->bitsPerPixel = (int)dm.dmBitsPerPel;
+    mode->refreshRate = (int)dm.dmDisplayFrequency;
+    return 1;
+}
+
+// ---- window messages ----
+
+// Messages that the window procedure turns into the program's own, waiting for
+// platformPeekMessage: WM_CLOSE arrives sent, not posted, so it never passes through the queue.
+enum { PENDING_SIZE = 16 };
+static struct {
+    WindowMessage queue[PENDING_SIZE];
+    int count;
+} pending;
+
+static LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CLOSE:
+        // The shell closes the window itself; its destruction then ends the show.
+        if (pending.count < PENDING_SIZE) pending.queue[pending.count++] = WindowMessage{WINDOW_CLOSE, 0};
+        return 0;
+    case WM_SYSCOMMAND:
+        // No screen saver or monitor power-down in the middle of the show.
+        if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER) return 0;
+        break;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+int platformPeekMessage(WindowMessage* message) {
+    if (pending.count > 0) {
+        *message = pending.queue[0];
+        pending.count--;
+        for (int i = 0; i < pending.count; i++) pending.queue[i] = pending.queue[i + 1];
+        return 1;
+    }
+    MSG msg;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return 0;
+    message->type = WINDOW_OTHER;
+    message->key = 0;
+    if (msg.message == WM_QUIT) {
+        message->type = WINDOW_QUIT;
+        return 1;
+    }
+    if (msg.message == WM_KEYDOWN) {
+        message->type = WINDOW_KEYDOWN;
+        // The program's key codes are the virtual key codes of these keys.
+        switch (msg.wParam) {
+        case VK_PAUSE: case VK_ESCAPE: case VK_PRIOR: case VK_NEXT: case VK_HOME:
+            message->key = (int)msg.wParam;
+            break;
+        }
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+    return 1;
+}
+
+void platformPostQuit() { PostQuitMessage(0); }
+
+void platformSleep(int milliseconds) { Sleep((DWORD)milliseconds); }
+
+// ---- windows ----
+
+static int registerClass(int which) {
+    if (display.classRegistered[which]) return 1;
+    WNDCLASSA wc;
+    ZeroMemory(&wc, sizeof wc);
+    wc.style = CS_HREDRAW | CS_VREDRAW;  // 0 once the window goes full screen
+    wc.lpfnWndProc = windowProcedure;
+    wc.hInstance = display.module;
+    wc.hIcon = LoadIcon(nullptr, IDI_WINLOGO);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
+    wc.lpszClassName = classNames[which];
+    if (!RegisterClassA(&wc)) return 0;
+    display.classRegistered[which] = 1;
+    return 1;
+}
+
+// The descriptor both rounds hand to SetPixelFormat; the first round also chooses with it.
+static PIXELFORMATDESCRIPTOR legacyDescriptor(const GlFormat* format) {
+    PIXELFORMATDESCRIPTOR pfd;
+    ZeroMemory(&pfd, sizeof pfd);
+    pfd.nSize = sizeof pfd;
+    pfd.nVersion = 1;
+    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    pfd.iPixelType = PFD_TYPE_RGBA;
+    pfd.cColorBits = (BYTE)format->colorBits;
+    pfd.cAlphaBits = (BYTE)format->alphaBits;
+    pfd.cDepthBits = (BYTE)format->depthBits;
+    pfd.iLayerType = PFD_MAIN_PLANE;
+    return pfd;
+}
+
+static int choosePixelFormat(HDC dc, const GlFormat* format, int useAttributes) {
+    PIXELFORMATDESCRIPTOR pfd = legacyDescriptor(format);
+    if (!useAttributes) return ChoosePixelFormat(dc, &pfd);
+    int attributes[] = {
+        WGL_DRAW_TO_WINDOW_ARB, 1,
+        WGL_SUPPORT_OPENGL_ARB, 1,
+        WGL_ACCELERATION_ARB, WGL_FULL_ACCELERATION_ARB,
+        WGL_COLOR_BITS_ARB, format->colorBits,
+        WGL_ALPHA_BITS_ARB, format->alphaBits,
+        WGL_DEPTH_BITS_ARB, format->depthBits,
+        WGL_STENCIL_BITS_ARB, 0,
+        WGL_DOUBLE_BUFFER_ARB, 1,
+        WGL_SAMPLE_BUFFERS_ARB, format->samples ? 1 : 0,
+        WGL_SAMPLES_ARB, format->samples,
+        0, 0,
+    };
+    if (!format->samples) attributes[16] = attributes[17] = attributes[18] = attributes[19] = 0;
+    const float noFloats[2] = {0, 0};
+    int found = 0;
+    UINT count = 0;
+    if (!display.choosePixelFormat(dc, attributes, noFloats, 1, &found, &count) || count == 0) return 0;
+    return found;
+}
+
+// Programs that make their one context directly (tools, tests) want alpha from the start: a
+// throwaway window with the plain format hands out the chooser, as the show's first window does.
+static void loadChooser() {
+    GlFormat plain = {24, 0, 16, 0};
+    PlatformWindow* window = platformCreateWindow("VELD", 0, 0, 64, 64, &plain);
+    if (!window) return;
+    void* context = platformCreateContext(window);
+    if (context) platformDeleteContext(context);
+    platformDestroyWindow(window);
+}
+
+PlatformWindow* platformCreateWindow(const char* caption, int x, int y, int width, int height,
+                                     const GlFormat* format) {
+    int wantsChooser = format->alphaBits > 0 || format->samples > 0;
+    if (wantsChooser && !display.choosePixelFormat) loadChooser();
+    // Without the chooser only the plain format can be had, and multisampling cannot.
+    int useAttributes = display.choosePixelFormat && wantsChooser;
+    if (format->samples > 0 && !display.choosePixelFormat) {
+        snprintf(display.error, sizeof display.error, "wglChoosePixelFormatARB is not available");
+        return nullptr;
+    }
+    int which = useAttributes ? 1 : 0;
+    if (!registerClass(which)) {
+        noteError("RegisterClass");
+        return nullptr;
+    }
+    // Created hidden, as on every system: the caller shows it once its display mode is set. As a
+    // window it gets fixed allowances for its frame and caption; full screen drops them.
+    HWND hwnd = CreateWindowExA(0, classNames[which], caption, WS_CAPTION | WS_SYSMENU, x, y,
+                                width + 6, height + 25, nullptr, nullptr, display.module, nullptr);
+    if (!hwnd) {
+        noteError("CreateWindowEx");
+        return nullptr;
+    }
+    PlatformWindow* window = (PlatformWindow*)calloc(1, sizeof(PlatformWindow));
+    window->hwnd = hwnd;
+    window->dc = GetDC(hwnd);
+    int pixelFormat = window->dc ? choosePixelFormat(window->dc, format, useAttributes) : 0;
+    PIXELFORMATDESCRIPTOR pfd = legacyDescriptor(format);
+    if (!pixelFormat || !SetPixelFormat(window->dc, pixelFormat, &pfd)) {
+        noteError(pixelFormat ? "SetPixelFormat" : "choosing a pixel format");
+        platformDestroyWindow(window);
+        return nullptr;
+    }
+    return window;
+}
+
+static const char* changeResultName(LONG result) {
+    switch (result) {
+    case DISP_CHANGE_RESTART: return "DISP_CHANGE_RESTART";
+    case DISP_CHANGE_BADFLAGS: return "DISP_CHANGE_BADFLAGS";
+    case DISP_CHANGE_FAILED: return "DISP_CHANGE_FAILED";
+    case DISP_CHANGE_BADMODE: return "DISP_CHANGE_BADMODE";
+    case DISP_CHANGE_NOTUPDATED: return "DISP_CHANGE_NOTUPDATED";
+    case DISP_CHANGE_BADPARAM: return "DISP_CHANGE_BADPARAM";
+    // Not one of the documented results: its number is all there is to show.
+    default: return nullptr;
+    }
+}
+
+static void noteChangeResult(LONG result) {
+    const char* name = changeResultName(result);
+    if (name) snprintf(display.error, sizeof display.error, "%s", name);
+    else snprintf(display.error, sizeof display.error, "result %ld", (long)result);
+}
+
+int platformEnterFullscreen(PlatformWindow* window, const PlatformMode* mode) {
+    // The display is switched once; the final window covers the mode the first one switched to.
+    if (!display.modeSwitched) {
+        DEVMODEA dm;
+        ZeroMemory(&dm, sizeof dm);
+        dm.dmSize = sizeof dm;
+        dm.dmPelsWidth = (DWORD)mode->width;
+        dm.dmPelsHeight = (DWORD)mode->height;
+        dm.dmBitsPerPel = (DWORD)mode->bitsPerPixel;
+        dm.dmDisplayFrequency = (DWORD)mode->refreshRate;
+        dm.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
+        LONG result = ChangeDisplaySettingsA(&dm, CDS_FULLSCREEN);
+        if (result != DISP_CHANGE_SUCCESSFUL) {
+            noteChangeResult(result);
+            return 0;
+        }
+        display.modeSwitched = 1;
+    }
+    SetClassLongPtrA(window->hwnd, GCL_STYLE, 0);
+    SetWindowLongPtrA(window->hwnd, GWL_STYLE, WS_POPUP);
+    SetWindowPos(window->hwnd, HWND_TOP, 0, 0, mode->width, mode->height,
+                 SWP_FRAMECHANGED | SWP_NOACTIVATE);
+    return 1;
+}
+
+int platformLeaveFullscreen(PlatformWindow*) {
+    if (!display.modeSwitched) return 1;
+    display.modeSwitched = 0;
+    LONG result = ChangeDisplaySettingsA(nullptr, 0);
+    if (result != DISP_CHANGE_SUCCESSFUL) {
+        noteChangeResult(result);
+        return 0;
+    }
+    return 1;
+}
+
+void platformShowWindow(PlatformWindow* window) {
+    ShowWindow(window->hwnd, SW_SHOWNORMAL);
+    UpdateWindow(window->hwnd);
+    SetForegroundWindow(window->hwnd);
+}
+
+void platformDestroyWindow(PlatformWindow* window) {
+    if (!window) return;
+    if (window->dc) ReleaseDC(window->hwnd, window->dc);
+    DestroyWindow(window->hwnd);
+    free(window);
+}
+
+void platformShowCursor(int show) { ShowCursor(show ? TRUE : FALSE); }
+
+// ---- GL contexts ----
+
+void* platformCreateContext(PlatformWindow* window) {
+    HGLRC context = wglCreateContext(window->dc);
+    if (!context) {
+        noteError("wglCreateContext");
+        return nullptr;
+    }
+    if (!wglMakeCurrent(window->dc, context)) {
+        noteError("wglMakeCurrent");
+        wglDeleteContext(context);
+        return nullptr;
+    }
+    // The final window's pixel format is chosen through this entry point, which only a current
+    // context can hand out; it stays valid after that context is gone.
+    if (!display.choosePixelFormat)
+        display.choosePixelFormat =
+            (PFNWGLCHOOSEPIXELFORMATARBPROC)(void*)wglGetProcAddress("wglChoosePixelFormatARB");
+    return context;
+}
+
+int platformMakeCurrent(PlatformWindow* window, void* context) {
+    if (!wglMakeCurrent(window->dc, (HGLRC)context)) {
+        noteError("wglMakeCurrent");
+        return 0;
+    }
+    return 1;
+}
+
+void platformDeleteContext(void* context) {
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext((HGLRC)context);
+}
+
+void platformSwapWindow(PlatformWindow* window) { SwapBuffers(window->dc); }
+
+void* platformGetProcAddress(const char* name) {
+    // wglGetProcAddress knows the extensions only; the core 1.1 functions are opengl32's exports.
+    PROC p = wglGetProcAddress(name);
+    if (p == nullptr || p == (PROC)1 || p == (PROC)2 || p == (PROC)3 || p == (PROC)-1) {
+        HMODULE gl = GetModuleHandleA("opengl32.dll");
+        p = gl ? GetProcAddress(gl, name) : nullptr;
+    }
+    return (void*)p;
+}
+
+// ---- message boxes ----
+
+void platformMessageBox(int kind, const char* text) {
+    if (!platformHasDesktop()) return;
+    // Topmost: a box raised while the show covers the screen must not open behind it.
+    UINT icon = kind == MESSAGE_ERROR ? MB_ICONERROR : MB_ICONWARNING;
+    MessageBoxA(nullptr, text, "VELD", MB_OK | icon | MB_TOPMOST | MB_SETFOREGROUND);
+}

@@ -1,0 +1,135 @@
+// The sound library's audio device on Windows: waveOut with a few buffers in flight, refilled by
+// a thread of ours as the device finishes them. When no device opens (no sound card, a service
+// session), the same thread feeds a silent stand-in that keeps real time.
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "platform/local.h"
+
+enum { BUFFERS = 4, BUFFER_FRAMES = 1024 };  // 23 ms each: the clock interpolates within one
+
+static struct {
+    HWAVEOUT device;  // null: the silent stand-in
+    HANDLE done;      // signalled by the device whenever a buffer has been played
+    WAVEHDR headers[BUFFERS];
+    int16_t samples[BUFFERS][BUFFER_FRAMES * 2];
+    std::mutex lock;  // what soundDeviceFill reads, against the main thread
+    std::thread thread;
+    volatile LONG stop;
+    int open;
+} output;
+
+static void fillBuffer(int16_t* samples, long framesAhead) {
+    std::lock_guard<std::mutex> guard(output.lock);
+    soundDeviceFillQueued(samples, BUFFER_FRAMES, framesAhead);
+}
+
+// The buffers still queued are heard before the one being filled: the clock counts them.
+static long framesQueued() {
+    long frames = 0;
+    for (int i = 0; i < BUFFERS; i++)
+        if ((output.headers[i].dwFlags & WHDR_INQUEUE) && !(output.headers[i].dwFlags & WHDR_DONE))
+            frames += BUFFER_FRAMES;
+    return frames;
+}
+
+static void playDevice() {
+    for (int i = 0; i < BUFFERS; i++) {
+        fillBuffer(output.samples[i], framesQueued());
+        waveOutWrite(output.device, &output.headers[i], sizeof(WAVEHDR));
+    }
+    while (!output.stop) {
+        WaitForSingleObject(output.done, 100);
+        for (int i = 0; i < BUFFERS && !output.stop; i++) {
+            if (!(output.headers[i].dwFlags & WHDR_DONE)) continue;
+            fillBuffer(output.samples[i], framesQueued());
+            waveOutWrite(output.device, &output.headers[i], sizeof(WAVEHDR));
+        }
+    }
+}
+
+// One buffer per buffer's worth of real time, on deadlines from a steady clock so that the
+// silent show runs neither fast nor slow however the thread is scheduled.
+static void playSilently() {
+    using namespace std::chrono;
+    auto period = duration_cast<steady_clock::duration>(duration<double>((double)BUFFER_FRAMES / SOUND_RATE));
+    auto next = steady_clock::now();
+    int16_t discard[BUFFER_FRAMES * 2];
+    while (!output.stop) {
+        fillBuffer(discard, 0);
+        next += period;
+        std::this_thread::sleep_until(next);
+    }
+}
+
+static int openDevice(char* reason, size_t size) {
+    WAVEFORMATEX format;
+    ZeroMemory(&format, sizeof format);
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 2;
+    format.nSamplesPerSec = SOUND_RATE;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = 4;
+    format.nAvgBytesPerSec = SOUND_RATE * 4;
+    output.done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    MMRESULT result = waveOutOpen(&output.device, WAVE_MAPPER, &format, (DWORD_PTR)output.done, 0,
+                                  CALLBACK_EVENT);
+    if (result != MMSYSERR_NOERROR) {
+        char text[MAXERRORLENGTH] = "";
+        waveOutGetErrorTextA(result, text, sizeof text);
+        snprintf(reason, size, "waveOut: %s", text);
+        output.device = nullptr;
+        return 0;
+    }
+    for (int i = 0; i < BUFFERS; i++) {
+        WAVEHDR* h = &output.headers[i];
+        ZeroMemory(h, sizeof *h);
+        h->lpData = (LPSTR)output.samples[i];
+        h->dwBufferLength = sizeof output.samples[i];
+        waveOutPrepareHeader(output.device, h, sizeof *h);
+    }
+    return 1;
+}
+
+int soundDeviceOpen() {
+    char reason[256];
+    output.stop = 0;
+    if (openDevice(reason, sizeof reason)) {
+        output.thread = std::thread(playDevice);
+    } else {
+        fprintf(stderr, "VELD: no audio device opens (%s); playing silently\n", reason);
+        output.thread = std::thread(playSilently);
+    }
+    output.open = 1;
+    return 1;
+}
+
+void soundDeviceClose() {
+    if (!output.open) return;
+    InterlockedExchange(&output.stop, 1);
+    if (output.done) SetEvent(output.done);
+    output.thread.join();
+    if (output.device) {
+        waveOutReset(output.device);
+        for (int i = 0; i < BUFFERS; i++)
+            waveOutUnprepareHeader(output.device, &output.headers[i], sizeof(WAVEHDR));
+        waveOutClose(output.device);
+        output.device = nullptr;
+    }
+    if (output.done) CloseHandle(output.done);
+    output.done = nullptr;
+    output.open = 0;
+}
+
+void soundDeviceLock() {
+    if (output.open) output.lock.lock();
+}
+
+void soundDeviceUnlock() {
+    if (output.open) output.lock.unlock();
+}
