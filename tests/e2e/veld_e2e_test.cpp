@@ -2,11 +2,6 @@
 // photographs: capture mode, the end of the show, and how it fails.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,7 +18,7 @@ static const char* const photos[] = {"eye_env.jpg", "bg.jpg", "pallero1.jpg"};
 struct ShowFolder {
     TempDir dir;
     ShowFolder() {
-        mkdir(dir.file("data").c_str(), 0755);
+        makeDir(dir.file("data"));
         writeFile(dir.file("data/Vorlane.mp3"), readFile(sourcePath("tests/fixtures/short.mp3")));
         for (const char* photo : photos) {
             std::string name = std::string("data/") + photo;
@@ -33,9 +28,11 @@ struct ShowFolder {
     std::string path() const { return dir.path; }
 };
 
+// No desktop: on Linux neither display variable and SDL's off-screen and silent drivers; on
+// Windows VELD_HEADLESS. Each system's program ignores the other's variables.
 static std::vector<std::string> headless(std::vector<std::string> more = {}) {
     std::vector<std::string> env = {"DISPLAY=", "WAYLAND_DISPLAY=", "FUCK_VELD=", "VELD_SETUP=",
-                                    "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+                                    "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "VELD_HEADLESS=1"};
     env.insert(env.end(), more.begin(), more.end());
     return env;
 }
@@ -55,7 +52,7 @@ static std::string frameName(int n) {
 
 static int countFrames(const ShowFolder& folder) {
     int n = 0;
-    while (access(folder.dir.file(frameName(n)).c_str(), F_OK) == 0) n++;
+    while (fileExists(folder.dir.file(frameName(n)))) n++;
     return n;
 }
 
@@ -95,10 +92,10 @@ TEST(Capture, WritesEveryFortyMillisecondsOfTheSoundtrackIdenticallyEachTime) {
 
 TEST(Capture, AFrameThatCannotBeWrittenStopsWithStatusOne) {
     ShowFolder folder;
-    mkdir(folder.dir.file("vop00000.bmp").c_str(), 0755);
+    makeDir(folder.dir.file("vop00000.bmp"));
     ProcessResult r = veld({"dw"}, folder, headless({"VELD_SETUP=640x480"}));
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("VELD: Could not write vop00000.bmp: Is a directory\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("VELD: Could not write vop00000.bmp: " + folderWriteError() + "\n"), std::string::npos) << r.err;
     EXPECT_EQ(countFrames(folder), 1);  // only the directory in the way
 }
 
@@ -111,26 +108,14 @@ TEST(Show, EndsWhenTheSoundtrackEnds) {
 
 TEST(Show, ATerminationRequestClosesTheWindowAndEndsNormally) {
     ShowFolder folder;
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.path().c_str()) != 0) _exit(126);
-        for (const std::string& e : headless({"VELD_SETUP=640x480 loop"})) {
-            size_t eq = e.find('=');
-            if (eq + 1 == e.size()) unsetenv(e.substr(0, eq).c_str());
-            else setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-        }
-        freopen("/dev/null", "w", stderr);
-        execl(VELD_BINARY, VELD_BINARY, (char*)nullptr);
-        _exit(127);
-    }
+    ChildProcess show({VELD_BINARY}, headless({"VELD_SETUP=640x480 loop"}), folder.path());
     // Looping, the show would never end by itself: loading, the pause, then some playing.
     std::this_thread::sleep_for(std::chrono::seconds(8));
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the looping show ended by itself";
-    kill(pid, SIGTERM);
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(show.running()) << "the looping show ended by itself";
+    ASSERT_TRUE(show.requestTermination());
+    ProcessResult r = show.wait(600);
+    ASSERT_EQ(r.signal, 0) << "killed by signal " << r.signal;
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 TEST(Failures, EachEndsWithStatusOneAndItsMessage) {
@@ -139,6 +124,7 @@ TEST(Failures, EachEndsWithStatusOneAndItsMessage) {
         const char* removeFile;
         std::vector<std::string> env;
         std::string message;
+        bool throughTheDriver = false;  // the GL driver must read the child's environment
     } cases[] = {
         {"missing photograph", "data/bg.jpg", {"VELD_SETUP=640x480"},
          "VELD: error opening file: data/bg.jpg\n"},
@@ -147,15 +133,19 @@ TEST(Failures, EachEndsWithStatusOneAndItsMessage) {
         {"missing extension",
          nullptr,
          {"VELD_SETUP=640x480", "MESA_EXTENSION_OVERRIDE=-GL_ARB_multitexture"},
-         "VELD: Your display adapter does not support the required extension GL_ARB_multitexture!\n"},
+         "VELD: Your display adapter does not support the required extension GL_ARB_multitexture!\n", true},
         {"unknown setup token", nullptr, {"VELD_SETUP=640x480 huge"}, "VELD: VELD_SETUP: unknown token \"huge\". "},
         {"no display, no setup answer", nullptr, {},
          "VELD: There is no display to show the setup dialog on. Set VELD_SETUP to answer it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.throughTheDriver && !CHILD_GL_DRIVER_READS_ENVIRONMENT) {
+            printf("[ SKIPPED  ] %s: this GL driver cannot be told to hide an extension\n", c.name);
+            continue;
+        }
         ShowFolder folder;
-        if (c.removeFile) unlink(folder.dir.file(c.removeFile).c_str());
+        if (c.removeFile) std::remove(folder.dir.file(c.removeFile).c_str());
         ProcessResult r = veld({"dw"}, folder, headless(c.env));
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;

@@ -1,7 +1,6 @@
 // The show on a real Mesa context, content loaded at a small size: cloud maps against GL's own
 // matrix functions, the stack after every frame, black and visible frames, determinism.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -61,13 +60,14 @@ static void showLoaded() {
     glTestContext(W, H);
     if (loaded) return;
     const char* dir = getenv("VELD_DATA_DIR");  // a folder holding data/, for trying other files
-    char cwd[4096];
-    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-    ASSERT_EQ(chdir(dir ? dir : VELD_SOURCE_DIR), 0);
+    std::string cwd = currentDir();
+    ASSERT_FALSE(cwd.empty());
+    ASSERT_TRUE(changeDir(dir ? dir : VELD_SOURCE_DIR));
     setupRendering();
     progressStep = 3;
+    loadingDone = 0;  // as the program starts, whatever the tests before this one left
     loadContent();
-    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_TRUE(changeDir(cwd));
     EXPECT_EQ(progressStep, PROGRESS_STEPS);
     EXPECT_EQ(randomSeed, 1776291u);
     loadingDone = 1;

@@ -1,13 +1,8 @@
-// The shell's window set-up, loop and screenshots on a real Mesa context through SDL's
-// off-screen driver, and the setup answer taken from VELD_SETUP.
+// The shell's window set-up and screenshots on a real GL context (Mesa through SDL's off-screen
+// driver on Linux; under wine the host's Mesa through opengl32), and the setup answer taken from
+// VELD_SETUP. The SDL back end's own messages are tested in sdl2_events_test.cpp.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <string>
 
 #include "audio/audio.h"
@@ -15,30 +10,8 @@
 #include "render/glapi.h"
 #include "render/render.h"
 #include "shell/shell.h"
+#include "shell_fixture.h"
 #include "veldtest.h"
-
-static void drainMessages() {
-    WindowMessage m;
-    while (platformPeekMessage(&m)) {
-    }
-}
-
-// Every test here leaves the shared test context current again.
-struct ShellWindow : testing::Test {
-    void SetUp() override {
-        glTestContext(64, 64);
-        ASSERT_TRUE(platformInitVideo()) << platformError();
-        drainMessages();
-        quitRequested = 0;
-        displaySettings.modeIndex = 0;  // 640 x 480 on the off-screen driver
-    }
-    void TearDown() override {
-        closeWindow();
-        drainMessages();
-        quitRequested = 0;
-        glTestContext(64, 64);
-    }
-};
 
 TEST_F(ShellWindow, RecreationKeepsTheShowAndTheFinalWindowHasAlphaAndDepth) {
     PlatformWindow* first = openWindow(0, 16, "VELD", 0, 0, windowProc);
@@ -74,71 +47,28 @@ TEST_F(ShellWindow, AntiAliasedFinalWindowHasFourSamples) {
     EXPECT_EQ(samples, 4);
 }
 
-TEST_F(ShellWindow, CloseThroughTheWindowProcedureEndsTheLoopWithoutAFrame) {
-    ASSERT_NE(openWindow(1, 16, "VELD", 0, 0, windowProc), nullptr);
-    ASSERT_TRUE(reopenWindowARB(1, 16, "VELD", 0, 0, windowProc, 0));
-    drainMessages();
-    // What a signal or the session's quit request delivers; the close box gives the same.
-    SDL_Event quit;
-    SDL_zero(quit);
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-    // The close destroys the window, whose destruction posts the quit: the loop ends before
-    // the queue ever runs dry, so no frame is drawn (there is no content to draw).
-    runMainLoop();
-    EXPECT_EQ(quitRequested.load(), 1);
-    EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
-    swapBuffers();  // nothing left to swap: harmless
-}
-
-TEST_F(ShellWindow, KeysArriveWithTheirCodes) {
-    struct Case {
-        SDL_Keycode sym;
-        int code;
-    } cases[] = {{SDLK_PAUSE, KEY_PAUSE},         {SDLK_ESCAPE, KEY_ESCAPE}, {SDLK_PAGEUP, KEY_PAGE_UP},
-                 {SDLK_PAGEDOWN, KEY_PAGE_DOWN}, {SDLK_HOME, KEY_HOME},     {SDLK_a, 0}};
-    for (const Case& c : cases) {
-        SDL_Event key;
-        SDL_zero(key);
-        key.type = SDL_KEYDOWN;
-        key.key.keysym.sym = c.sym;
-        SDL_PushEvent(&key);
-        WindowMessage m = {-1, -1};
-        ASSERT_TRUE(platformPeekMessage(&m));
-        EXPECT_EQ(m.type, WINDOW_KEYDOWN);
-        EXPECT_EQ(m.key, c.code) << SDL_GetKeyName(c.sym);
-    }
-    SDL_Event up;
-    SDL_zero(up);
-    up.type = SDL_KEYUP;
-    up.key.keysym.sym = SDLK_ESCAPE;
-    SDL_PushEvent(&up);
-    WindowMessage m = {-1, -1};
-    ASSERT_TRUE(platformPeekMessage(&m));
-    EXPECT_EQ(m.type, WINDOW_OTHER);  // releases do nothing
-}
-
 TEST_F(ShellWindow, FatalErrorPathCanCloseAnyNumberOfTimes) {
     closeWindow();  // before any window
     ASSERT_NE(openWindow(0, 16, "VELD", 0, 0, windowProc), nullptr);
     closeWindow();  // between the two rounds
     closeWindow();
-    EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+    EXPECT_FALSE(glContextCurrent());
 }
 
 // ---- screenshots ----
 
 struct Screenshot : testing::Test {
     TempDir dir;
-    char oldCwd[4096];
+    std::string oldCwd;
     void SetUp() override {
         glTestContext(64, 64);
-        ASSERT_NE(getcwd(oldCwd, sizeof oldCwd), nullptr);
-        ASSERT_EQ(chdir(dir.path.c_str()), 0);
+        oldCwd = currentDir();
+        ASSERT_NE(oldCwd, "");
+        ASSERT_TRUE(changeDir(dir.path));
         screenshotIndex = 0;
     }
     void TearDown() override {
-        EXPECT_EQ(chdir(oldCwd), 0);
+        EXPECT_TRUE(changeDir(oldCwd));
         screenshotIndex = 0;
         glTestContext(64, 64);
     }
@@ -182,94 +112,37 @@ TEST_F(Screenshot, OddWidthRowsArePaddedAndBlueComesFirst) {
 TEST_F(Screenshot, AFileThatCannotBeWrittenIsAFatalErrorNamingIt) {
     displaySettings.width = 64;
     displaySettings.height = 64;
-    ASSERT_EQ(mkdir(dir.file("vop00000.bmp").c_str(), 0755), 0);
+    ASSERT_TRUE(makeDir(dir.file("vop00000.bmp")));
     {
         MessageRecorder rec;
         writeScreenshot();
         ASSERT_EQ(rec.errors.size(), 1u);
-        EXPECT_EQ(rec.errors[0], "Could not write vop00000.bmp: Is a directory");
+        EXPECT_EQ(rec.errors[0], "Could not write vop00000.bmp: " + folderWriteError());
     }
     // A full disk: the header fits, the pixels do not.
-    struct rlimit saved, small;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    small = saved;
-    small.rlim_cur = 1000;
-    signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
     {
         MessageRecorder rec;
-        writeScreenshot();
-        setrlimit(RLIMIT_FSIZE, &saved);
+        {
+            FileSizeLimit full(1000);
+            if (!full.works) GTEST_SKIP() << "this system cannot limit a file's size";
+            writeScreenshot();
+        }
         ASSERT_EQ(rec.errors.size(), 1u);
         EXPECT_EQ(rec.errors[0], "Could not write vop00001.bmp: File too large");
     }
-    signal(SIGXFSZ, SIG_DFL);
     displaySettings.width = displaySettings.height = 64;
 }
 
 // ---- the setup answer without a dialog ----
 
-TEST(SetupAnswer, TokensFillTheRunFields) {
-    glTestContext(64, 64);
-    ASSERT_TRUE(platformInitVideo());
-    unsetenv("FUCK_VELD");
-    int modes[64];
-    int count = listDisplayModes(modes, 64);
-    ASSERT_EQ(count, 12);  // 640x480 .. 1920x1200 of the off-screen list; larger ones are not offered
-    setenv("FUCK_VELD", "1", 1);
-    int widened[64];
-    EXPECT_EQ(listDisplayModes(widened, 64), 14);  // the override offers every 32-bit mode
-    unsetenv("FUCK_VELD");
-    PlatformMode m;
-    ASSERT_TRUE(platformDisplayMode(modes[3], &m));
-    ASSERT_EQ(m.width, 1280);
-    ASSERT_EQ(m.height, 720);
-    struct Case {
-        const char* text;
-        int modeIndex, fullscreen, loop, antiAlias;
-        float aspect, letterbox;
-    } cases[] = {
-        {"", modes[0], 1, 0, 0, 1.3333334f, 0.75f},
-        {"1280x720, windowed loop antialias 16:10", modes[3], 0, 1, 1, 1.6f, 0.9f},
-        {"16:9 1280X720 fullscreen", modes[3], 1, 0, 0, 1.7777778f, 1.0f},
-        {" windowed,,4:3 ", modes[0], 0, 0, 0, 1.3333334f, 0.75f},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        displaySettings = {1024, 768, -1, 1, 0, 0, 1.2f, 0.75f};
-        applySetupAnswer(c.text, modes, count);
-        EXPECT_EQ(displaySettings.modeIndex, c.modeIndex);
-        EXPECT_EQ(displaySettings.fullscreen, c.fullscreen);
-        EXPECT_EQ(displaySettings.loop, c.loop);
-        EXPECT_EQ(displaySettings.antiAlias, c.antiAlias);
-        EXPECT_EQ(displaySettings.aspect, c.aspect);
-        EXPECT_FLOAT_EQ(displaySettings.letterboxScale, c.letterbox);  // 1.6f / (16/9) is 0.90000004f
-    }
-
-    const char* accepted = "Accepted, separated by blanks or commas: a listed size (640x480, 800x600, "
-                           "1024x768, 1280x720, 1280x800, 1280x1024, 1366x768, 1440x900, 1600x900, "
-                           "1680x1050, 1920x1080, 1920x1200), fullscreen or windowed, loop, antialias, "
-                           "4:3, 16:10 or 16:9";
-    MessageRecorder rec;
-    applySetupAnswer("windowed bogus", modes, count);
-    applySetupAnswer("2560x1440", modes, count);
-    ASSERT_EQ(rec.errors.size(), 2u);
-    EXPECT_EQ(rec.errors[0], std::string("VELD_SETUP: unknown token \"bogus\". ") + accepted);
-    EXPECT_EQ(rec.errors[1],
-              std::string("VELD_SETUP: no listed display mode has the size \"2560x1440\". ") + accepted);
-}
-
 TEST(SetupAnswer, NoDisplayAndNoAnswerSaysHowToGiveOne) {
     glTestContext(64, 64);
-    std::string savedDisplay = getenv("DISPLAY") ? getenv("DISPLAY") : "";
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("VELD_SETUP");
+    NoDesktop noDesktop;
+    unsetEnv("VELD_SETUP");
     MessageRecorder rec;
     EXPECT_EQ(runSetupDialog(), 0);
     ASSERT_EQ(rec.errors.size(), 1u);
     EXPECT_EQ(rec.errors[0],
               "There is no display to show the setup dialog on. Set VELD_SETUP to answer it, for "
               "example VELD_SETUP=\"1280x720 16:9\" (see veld --help).");
-    if (!savedDisplay.empty()) setenv("DISPLAY", savedDisplay.c_str(), 1);
 }

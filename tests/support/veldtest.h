@@ -1,11 +1,13 @@
 // Shared test support: a real GL context off screen, a recorder for fatal errors and warnings,
-// temporary folders and child processes.
+// and the few operating-system services the tests need, the same on every system.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
-// Creates (once per process) a hidden SDL window with a compatibility GL context through the
-// off-screen driver, makes it current and loads every program-loaded entry point.
+// Creates (once per process) a hidden window with a compatibility GL context through the
+// platform layer (on Linux SDL's off-screen driver, unless SDL_VIDEODRIVER names another),
+// makes it current and loads every program-loaded entry point. Later calls make it current again.
 // displaySettings gets the window's size with letterbox scale 1.
 // The window's surface is TEST_SURFACE_SIZE square; width x height is the part a test uses.
 enum { TEST_SURFACE_SIZE = 1920 };
@@ -21,7 +23,53 @@ struct MessageRecorder {
     std::string last() const;
 };
 
-// A new empty folder under /tmp, removed with its contents when the object dies.
+// ---- the operating system ----
+
+// This process's environment, which children inherit. An empty value removes the variable on
+// Windows, where empty variables do not exist.
+void setEnv(const std::string& name, const std::string& value);
+void unsetEnv(const std::string& name);
+
+// While alive the program sees no desktop: DISPLAY and WAYLAND_DISPLAY are unset (Linux) and
+// VELD_HEADLESS is set (Windows, which always has a desktop). Children inherit that.
+struct NoDesktop {
+    NoDesktop();
+    ~NoDesktop();
+
+private:
+    std::vector<std::pair<std::string, std::string>> saved;  // variables that were set
+};
+
+bool fileExists(const std::string& path);  // a file or a folder
+bool makeDir(const std::string& path);     // false when it exists or cannot be made
+std::string currentDir();
+bool changeDir(const std::string& path);
+
+// strerror's text for a folder opened as a file for writing: POSIX says EISDIR, Windows EACCES.
+std::string folderWriteError();
+// Whether a folder opens as a file for reading, so that the failure comes with the first read
+// (POSIX); Windows refuses it at the opening.
+extern const bool FOLDERS_OPEN_FOR_READING;
+
+// Whether a child's GL driver reads the environment runProcess gives the child, so that
+// MESA_EXTENSION_OVERRIDE can take an extension away: Mesa on Linux. Under wine the host's Mesa
+// reads the Linux environment wine was started with; Windows' own drivers read no such variable.
+extern const bool CHILD_GL_DRIVER_READS_ENVIRONMENT;
+
+// While alive, no file this process writes grows past `bytes`: a full disk as the program sees
+// it, writes failing with EFBIG. Where the system has no such limit (Windows) `works` is false
+// and nothing changes.
+struct FileSizeLimit {
+    explicit FileSizeLimit(long bytes);
+    ~FileSizeLimit();
+    bool works = false;
+
+private:
+    unsigned long long savedCurrent = 0, savedMaximum = 0;
+};
+
+// A new empty folder under the system's temporary folder, removed with its contents when the
+// object dies.
 struct TempDir {
     TempDir();
     ~TempDir();
@@ -31,10 +79,35 @@ struct TempDir {
 
 struct ProcessResult {
     int status = -1;  // exit status, or 128 + signal
-    std::string out;
+    int signal = 0;   // the signal that ended it, 0 when it exited (never set on Windows)
+    std::string out;  // on Windows with CRLF line ends made LF, as on the other systems
     std::string err;
 };
-// Runs argv[0] with the given extra environment ("NAME=value", or "NAME=" to unset) in cwd.
+
+// A child running argv[0] with the given extra environment ("NAME=value", or "NAME=" to unset)
+// in cwd, its standard input empty and its output collected. Throws when it cannot start.
+class ChildProcess {
+public:
+    ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 const std::string& cwd);
+    ~ChildProcess();  // kills a child still running
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool running();
+    // Asks the child to end the way the system asks a program to: SIGTERM on POSIX, WM_CLOSE to
+    // its top-level windows on Windows (what the task manager and taskkill send). False when
+    // nothing could be sent.
+    bool requestTermination();
+    // Waits for the end; after timeoutSeconds kills the child (status 128 + 9 on every system).
+    ProcessResult wait(double timeoutSeconds);
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state;
+};
+
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                          const std::string& cwd, double timeoutSeconds = 600);
 

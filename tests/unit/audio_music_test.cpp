@@ -1,7 +1,7 @@
-// The music stream and the demo clock through the real library, played by SDL's dummy
-// driver (real time, silent), and the clear errors for files that cannot be played.
+// The music stream and the demo clock through the real library, played by the system's silent
+// output (SDL's dummy driver on Linux; under wine, which has no sound card, the Windows back
+// end's silent stand-in) in real time, and the clear errors for files that cannot be played.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,39 +12,11 @@
 
 #include "audio/audio.h"
 #include "core/core.h"
+#include "music_fixture.h"
 #include "platform/platform.h"
 #include "veldtest.h"
 
 namespace {
-
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// Waits up to `ms` for the condition.
-template <class F>
-bool within(int ms, F condition) {
-    for (int i = 0; i < ms / 5; i++) {
-        if (condition()) return true;
-        sleepMs(5);
-    }
-    return condition();
-}
-
-class Music : public ::testing::Test {
-protected:
-    void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        quitRequested = 0;
-        freezeTime = 0.0f;
-    }
-    void TearDown() override {
-        stopMusic();
-        freezeTime = 0.0f;
-        quitRequested = 0;
-    }
-    static std::string fixture(const char* name) { return sourcePath(std::string("tests/fixtures/") + name); }
-    // Pausing makes positions exact to the ms for the arithmetic checks.
-    static void pause() { ASSERT_TRUE(soundSetPaused(musicChannel, 1)); }
-};
 
 const double MS_IN_PATTERNS = 118.0 / 16.0 / 60000.0;
 
@@ -179,17 +151,6 @@ TEST_F(Music, AnalysisFollowsThePositionAndIsSilentWithoutMusic) {
     EXPECT_GT(first[1], 0.0f);  // the 1 kHz tone lives in band 1
 }
 
-TEST_F(Music, NoAudioDeviceFallsBackToTheDummyDriver) {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    testing::internal::CaptureStderr();
-    startMusic(fixture("audio/cbr44.mp3").c_str(), 118.0f, 0);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("dummy"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    seekMillis(100);
-    EXPECT_TRUE(within(1000, [] { return soundStreamGetTime(musicStream) > 300; }));
-}
-
 TEST_F(Music, FilesThatCannotBePlayedAreClearErrors) {
     TempDir dir;
     struct Case {
@@ -197,7 +158,7 @@ TEST_F(Music, FilesThatCannotBePlayedAreClearErrors) {
         std::string message;
     } cases[] = {
         {dir.file("missing.mp3"), "error opening file: " + dir.file("missing.mp3")},
-        {dir.path, "error reading file: " + dir.path},
+        {dir.path, (FOLDERS_OPEN_FOR_READING ? "error reading file: " : "error opening file: ") + dir.path},
         {fixture("audio/notmp3.txt"), "error decoding file: " + fixture("audio/notmp3.txt") + " (Unknown file format)"},
         {fixture("audio/truncated.mp3"),
          "error decoding file: " + fixture("audio/truncated.mp3") + " (Error loading file)"},

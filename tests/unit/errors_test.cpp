@@ -11,9 +11,8 @@
 static int shutdownCalls = 0;
 
 TEST(FatalError, ChildExitsWithStatusOneAndOneLine) {
-    unsetenv("FUCK_VELD");
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
+    unsetEnv("FUCK_VELD");
+    NoDesktop noDesktop;
     EXPECT_EXIT(
         {
             errorShutdownHook = [] {
@@ -24,10 +23,25 @@ TEST(FatalError, ChildExitsWithStatusOneAndOneLine) {
         ::testing::ExitedWithCode(1), "VELD: Error occured while creating a window!\nshutdown hook ran");
 }
 
+// Stderr holding "VELD: error opening file: x{7900,7979}\n", checked without a regular expression:
+// GoogleTest on Windows has only a simple one, without counted repeats.
+class CutLine : public testing::MatcherInterface<const std::string&> {
+public:
+    bool MatchAndExplain(const std::string& err, testing::MatchResultListener*) const override {
+        const std::string start = "VELD: error opening file: ";
+        for (size_t at = err.find(start); at != std::string::npos; at = err.find(start, at + 1)) {
+            size_t xs = at + start.size(), end = err.find_first_not_of('x', xs);
+            if (end != std::string::npos && err[end] == '\n' && end - xs >= 7900 && end - xs <= 7979) return true;
+        }
+        return false;
+    }
+    void DescribeTo(std::ostream* os) const override { *os << "holds \"VELD: error opening file: x{7900,7979}\\n\""; }
+};
+
 TEST(FatalError, FormattedTextIsCutSafely) {
     std::string big(20000, 'x');
     EXPECT_EXIT(fatalErrorf("error opening file: %s", big.c_str()), ::testing::ExitedWithCode(1),
-                "VELD: error opening file: x{7900,7979}\n");
+                testing::Matcher<const std::string&>(new CutLine));
 }
 
 TEST(FatalError, OverrideReturnsToTheCaller) {

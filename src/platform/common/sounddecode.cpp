@@ -32,8 +32,11 @@ static int reserveBytes(DecodeBuffer* b, size_t capacity) {
 static int decodeAll(const void* data, size_t length, DecodeBuffer* out) {
     mpg123_handle* mh = mpg123_new(nullptr, nullptr);
     if (!mh) return SOUND_ERR_MEMORY;
-    // ADD_FLAGS, not FLAGS: FLAGS would drop the default gapless and resampling bits.
-    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_FORCE_STEREO | MPG123_QUIET, 0);
+    // ADD_FLAGS, not FLAGS: FLAGS would drop the default gapless and resampling bits. ID3v2
+    // tags are skipped unread: nothing here uses them, and the Windows build of mpg123 1.31 never
+    // returns from parsing some of them.
+    mpg123_param(mh, MPG123_ADD_FLAGS,
+                 MPG123_GAPLESS | MPG123_FORCE_STEREO | MPG123_QUIET | MPG123_SKIP_ID3V2, 0);
     mpg123_format_none(mh);
     const long* rates;
     size_t rateCount;

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <mutex>
 #include <thread>
 
 #include "platform/local.h"
@@ -18,15 +17,19 @@ static struct {
     HANDLE done;      // signalled by the device whenever a buffer has been played
     WAVEHDR headers[BUFFERS];
     int16_t samples[BUFFERS][BUFFER_FRAMES * 2];
-    std::mutex lock;  // what soundDeviceFill reads, against the main thread
-    std::thread thread;
+    // Win32 objects rather than C++ ones: a fatal error exits with the thread still running,
+    // and a joinable std::thread destroyed at exit would abort the process instead.
+    CRITICAL_SECTION lock;  // what soundDeviceFill reads, against the main thread
+    HANDLE thread;
     volatile LONG stop;
     int open;
+    int lockReady;
 } output;
 
 static void fillBuffer(int16_t* samples, long framesAhead) {
-    std::lock_guard<std::mutex> guard(output.lock);
+    EnterCriticalSection(&output.lock);
     soundDeviceFillQueued(samples, BUFFER_FRAMES, framesAhead);
+    LeaveCriticalSection(&output.lock);
 }
 
 // The buffers still queued are heard before the one being filled: the clock counts them.
@@ -38,7 +41,7 @@ static long framesQueued() {
     return frames;
 }
 
-static void playDevice() {
+static DWORD WINAPI playDevice(void*) {
     for (int i = 0; i < BUFFERS; i++) {
         fillBuffer(output.samples[i], framesQueued());
         waveOutWrite(output.device, &output.headers[i], sizeof(WAVEHDR));
@@ -51,11 +54,12 @@ static void playDevice() {
             waveOutWrite(output.device, &output.headers[i], sizeof(WAVEHDR));
         }
     }
+    return 0;
 }
 
 // One buffer per buffer's worth of real time, on deadlines from a steady clock so that the
 // silent show runs neither fast nor slow however the thread is scheduled.
-static void playSilently() {
+static DWORD WINAPI playSilently(void*) {
     using namespace std::chrono;
     auto period = duration_cast<steady_clock::duration>(duration<double>((double)BUFFER_FRAMES / SOUND_RATE));
     auto next = steady_clock::now();
@@ -65,6 +69,7 @@ static void playSilently() {
         next += period;
         std::this_thread::sleep_until(next);
     }
+    return 0;
 }
 
 static int openDevice(char* reason, size_t size) {
@@ -98,12 +103,19 @@ static int openDevice(char* reason, size_t size) {
 
 int soundDeviceOpen() {
     char reason[256];
+    if (!output.lockReady) InitializeCriticalSection(&output.lock);
+    output.lockReady = 1;
     output.stop = 0;
-    if (openDevice(reason, sizeof reason)) {
-        output.thread = std::thread(playDevice);
-    } else {
+    LPTHREAD_START_ROUTINE play = playDevice;
+    if (!openDevice(reason, sizeof reason)) {
         fprintf(stderr, "VELD: no audio device opens (%s); playing silently\n", reason);
-        output.thread = std::thread(playSilently);
+        play = playSilently;
+    }
+    output.thread = CreateThread(nullptr, 0, play, nullptr, 0, nullptr);
+    if (!output.thread) {
+        if (output.device) waveOutClose(output.device);
+        output.device = nullptr;
+        return 0;
     }
     output.open = 1;
     return 1;
@@ -113,7 +125,9 @@ void soundDeviceClose() {
     if (!output.open) return;
     InterlockedExchange(&output.stop, 1);
     if (output.done) SetEvent(output.done);
-    output.thread.join();
+    WaitForSingleObject(output.thread, INFINITE);
+    CloseHandle(output.thread);
+    output.thread = nullptr;
     if (output.device) {
         waveOutReset(output.device);
         for (int i = 0; i < BUFFERS; i++)
@@ -127,9 +141,9 @@ void soundDeviceClose() {
 }
 
 void soundDeviceLock() {
-    if (output.open) output.lock.lock();
+    if (output.open) EnterCriticalSection(&output.lock);
 }
 
 void soundDeviceUnlock() {
-    if (output.open) output.lock.unlock();
+    if (output.open) LeaveCriticalSection(&output.lock);
 }

@@ -1,0 +1,5 @@
+#include <SDL.h>
+
+#include "shell_fixture.h"
+
+bool glContextCurrent() { return SDL_GL_GetCurrentContext() != nullptr; }

@@ -1,0 +1,19 @@
+// The SDL back end's way out when no audio device opens: its own dummy driver, silent and in
+// real time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "music_fixture.h"
+
+TEST_F(Music, NoAudioDeviceFallsBackToTheDummyDriver) {
+    setEnv("SDL_AUDIODRIVER", "no-such-driver");
+    testing::internal::CaptureStderr();
+    startMusic(fixture("audio/cbr44.mp3").c_str(), 118.0f, 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("dummy"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    seekMillis(100);
+    EXPECT_TRUE(within(1000, [] { return soundStreamGetTime(musicStream) > 300; }));
+}
