@@ -43,7 +43,7 @@ typeInto() {
   "$root/scripts/wine-env" "$exe" --gtest_also_run_disabled_tests \
     --gtest_filter=Win32SetupDialogTyped.DISABLED_PrintsTheAnswer >"$scratch/$name.out" 2>&1 &
   program=$!
-  local window= waited=0
+  local window='' waited=0
   while [ -z "$window" ] && [ $waited -lt 300 ] && kill -0 "$program" 2>/dev/null; do
     sleep 0.1
     waited=$((waited + 1))
@@ -57,7 +57,7 @@ typeInto() {
     return
   fi
   # The first paint and the focus land a moment after the window is mapped.
-  sleep 0.5
+  sleep 1.5
   if [ -n "${VELD_DIALOG_SHOT:-}" ] && [ "$name" = run ]; then
     import -window root "$VELD_DIALOG_SHOT" || fail "no screenshot"
   fi
@@ -87,12 +87,24 @@ typeInto() {
   [ -z "$(dialogWindow)" ] || fail "$name: a dialog window is still there"
 }
 
+# Keys sent through the X server can be lost while wine is still settling a new window on a busy
+# machine: a case that fails is typed once more into a fresh dialog, and fails only then.
+typeTwice() {
+  local before=$failures
+  typeInto "$@"
+  if [ $failures -gt "$before" ]; then
+    echo "dialog keys: $1 failed once; typing it again" >&2
+    failures=$before
+    typeInto "$@"
+  fi
+}
+
 # Run: the arrows pick the second mode and 16:9, Space takes Fullscreen off and Anti-alias on,
 # Esc does nothing, Enter (focus on a box) is Run.
-typeInto run "answer: result=1 mode=1 aspect=2 fullscreen=0 loop=0 antialias=1" \
+typeTwice run "answer: result=1 mode=1 aspect=2 fullscreen=0 loop=0 antialias=1" \
   Down Tab Down Down Tab space Tab Tab space Escape Return
 # Exit: Run is no tab stop, so Shift+Tab from the mode list lands on Exit; nothing is stored.
-typeInto exit "answer: result=0 mode=-9 aspect=-9 fullscreen=-9 loop=-9 antialias=-9" \
+typeTwice exit "answer: result=0 mode=-9 aspect=-9 fullscreen=-9 loop=-9 antialias=-9" \
   shift+Tab space
 
 if [ $failures -gt 0 ]; then

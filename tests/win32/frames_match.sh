@@ -29,7 +29,7 @@ nw=$(count "$work/windows") nl=$(count "$work/linux")
 # The last progress line's rate: wine's overhead, for the record (reported, never judged).
 rate() { tr '\r' '\n' < "$1" | grep -o '[0-9.]* frames/s' | tail -n 1; }
 echo "capture at $size: $nw frames from veld.exe ($(rate "$work/windows/err.txt")), $nl from veld ($(rate "$work/linux/err.txt"))"
-[ "$nw" -eq "$nl" ] && [ "$nw" -gt 20 ] || { echo "frame counts differ or too few"; status=1; }
+if [ "$nw" -ne "$nl" ] || [ "$nw" -le 20 ]; then echo "frame counts differ or too few"; status=1; fi
 for f in "$work"/linux/vop*.bmp; do
   cmp -s "$f" "$work/windows/$(basename "$f")" || { echo "differs: $(basename "$f")"; status=1; }
 done
