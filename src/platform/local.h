@@ -10,9 +10,6 @@
 // stderr saying so. 0 when neither opens.
 int soundDeviceOpen();
 void soundDeviceClose();
-// soundDeviceFill for a device that still has framesAhead frames queued before this buffer: the
-// clock then places what is heard that much further back.
-void soundDeviceFillQueued(int16_t* out, int frames, long framesAhead);
 // Guard what the device's thread reads; no-ops while no device is open. Never called from
 // inside soundDeviceFill.
 void soundDeviceLock();

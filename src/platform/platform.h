@@ -196,6 +196,9 @@ const int16_t* soundStreamPcm(SoundStream* stream);
 // The device's work: fills `frames` stereo frames from the playing stream. The audio thread
 // calls it; with the manual output the caller does.
 void soundDeviceFill(int16_t* out, int frames);
+// The same for a device that still has framesAhead frames queued before this buffer (waveOut):
+// the clock then places what is heard that much further back.
+void soundDeviceFillQueued(int16_t* out, int frames, long framesAhead);
 // The monotonic clock (seconds) the play position is measured with; tests may replace it.
 extern double (*soundNow)();
 

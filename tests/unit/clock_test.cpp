@@ -118,6 +118,18 @@ TEST(ClockArithmetic, HeardFrameFromWhatTheDeviceHolds) {
     }
 }
 
+// A device that queues several buffers hears the one it fills after those still queued.
+TEST(ClockSimulated, BuffersQueuedAheadAreHeardFirst) {
+    SimulatedDevice device("tests/fixtures/short.mp3", 0);
+    int16_t out[2 * BUFFER];
+    for (int i = 0; i < 8; i++) soundDeviceFill(out, BUFFER);
+    soundDeviceFillQueued(out, BUFFER, 3L * BUFFER);
+    // Nine buffers handed over, this one and the three before it not yet heard.
+    EXPECT_EQ(device.ms(), soundFramesToMillis(5.0 * BUFFER));
+    simulatedNow += 2 * PERIOD;
+    EXPECT_EQ(device.ms(), soundFramesToMillis(7.0 * BUFFER));
+}
+
 // Readings 10 ms apart differ by 10 ms of music, to the ms: the clock moves between
 // callbacks, it does not step by whole buffers.
 TEST(ClockSimulated, PlayingIsSmoothAndOneBufferBehindTheDevice) {
