@@ -157,12 +157,11 @@ TEST(CaptureRange, ALateStartShowsWhatARunThatCrossedTheThresholdsShows) {
         }
     }
 
-    // Stills at the frames' own times, made one by one in another process.
+    // Stills at the frames' own times, in a process of their own and out of order.
     float savedTempo = tempoBpm;
     tempoBpm = 118.0f;
-    std::vector<std::string> args = {std::string(VELD_TOOLS_DIR) + "/stills", "--size", "640x480", "--aspect", "4:3",
-                                     "--format", "bmp", "--fps", "1", "--data", crossing.path(), "--out",
-                                     late.path()};
+    std::vector<std::string> args = {VELD_STILLS, "--size", "640x480", "--aspect", "4:3", "--format", "bmp",
+                                     "--fps", "1", "--data", crossing.path(), "--out", late.path()};
     const int stillFrames[] = {225, 179, 212};
     for (int n : stillFrames) {
         char t[32];
