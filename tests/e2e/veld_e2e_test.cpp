@@ -2,7 +2,9 @@
 // photographs: capture mode, the end of the show, and how it fails.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -105,7 +107,9 @@ TEST(Capture, AFrameThatCannotBeWrittenStopsWithStatusOne) {
     makeDir(folder.dir.file("vop00000.bmp"));
     ProcessResult r = veld({"dw"}, folder, headless({"VELD_SETUP=640x480"}));
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("VELD: Could not write vop00000.bmp: " + folderWriteError() + "\n"), std::string::npos) << r.err;
+    // The finished frame cannot take the folder's place: EISDIR on every system.
+    EXPECT_NE(r.err.find(std::string("VELD: Could not write vop00000.bmp: ") + strerror(EISDIR) + "\n"),
+              std::string::npos) << r.err;
     EXPECT_EQ(countFrames(folder), 1);  // only the directory in the way
     EXPECT_FALSE(fileExists(folder.dir.file("vop00000.bmp.part")));
     expectMessagesOnLinesOfTheirOwn(r.err);

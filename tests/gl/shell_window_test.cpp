@@ -3,6 +3,8 @@
 // VELD_SETUP. The SDL back end's own messages are tested in sdl2_events_test.cpp.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "audio/audio.h"
@@ -118,7 +120,8 @@ TEST_F(Screenshot, AFileThatCannotBeWrittenIsAFatalErrorNamingItAndLeavesNoPartO
         MessageRecorder rec;
         writeScreenshot();
         ASSERT_EQ(rec.errors.size(), 1u);
-        EXPECT_EQ(rec.errors[0], "Could not write vop00000.bmp: " + folderWriteError());
+        // The finished frame cannot take the folder's place: EISDIR on every system.
+        EXPECT_EQ(rec.errors[0], std::string("Could not write vop00000.bmp: ") + strerror(EISDIR));
         EXPECT_FALSE(fileExists(dir.file("vop00000.bmp.part")));
     }
     // A full disk: the header fits, the pixels do not. Nothing cut off stays under the frame's

@@ -30,7 +30,10 @@ class Holds : public testing::MatcherInterface<const std::string&> {
 public:
     explicit Holds(std::string text) : text(std::move(text)) {}
     bool MatchAndExplain(const std::string& err, testing::MatchResultListener*) const override {
-        return err.find(text) != std::string::npos;
+        std::string lf;  // line ends as LF alone, also where the system writes CR LF
+        for (size_t i = 0; i < err.size(); i++)
+            if (!(err[i] == '\r' && i + 1 < err.size() && err[i + 1] == '\n')) lf += err[i];
+        return lf.find(text) != std::string::npos;
     }
     void DescribeTo(std::ostream* os) const override { *os << "holds the expected text"; }
 
