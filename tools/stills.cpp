@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "audio/audio.h"
@@ -159,11 +161,11 @@ int main(int argc, char** argv) {
         fputs(usage, stderr);
         return 2;
     }
-    std::string outDir = out;
-    if (outDir[0] != '/') {
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd)) outDir = std::string(cwd) + "/" + out;
-    }
+    // Made absolute before the data folder becomes the working folder, by the system's own rules
+    // (a path with a drive letter is already absolute on Windows).
+    std::error_code pathError;
+    std::filesystem::path outPath = std::filesystem::absolute(out, pathError);
+    std::string outDir = pathError ? out : outPath.string();
     // Found out before the minutes of loading and rendering, not after.
     if (access(outDir.c_str(), W_OK) != 0) return fail(("cannot write into " + outDir + ": " + strerror(errno)).c_str());
     if (chdir(dataDir.c_str()) != 0) return fail(("cannot enter " + dataDir + ": " + strerror(errno)).c_str());
