@@ -60,8 +60,7 @@ TEST(JpegPixels, UndecodableFilesAreFatalErrorsNamingTheFile) {
         {fixture("text.jpg"), "Not a JPEG file"},
         {fixture("zero_width.jpg"), "Empty JPEG image"},
         {dir.file("empty.jpg"), "Empty input file"},
-        // A folder opens but reads nothing; where it does not open (Windows) that is the error.
-        {dir.path, FOLDERS_OPEN_FOR_READING ? "Empty input file" : ""},
+        {dir.path, ""},
     };
     for (const Case& c : cases) {
         recorder.errors.clear();
@@ -69,8 +68,8 @@ TEST(JpegPixels, UndecodableFilesAreFatalErrorsNamingTheFile) {
         EXPECT_EQ(loadJpegPixels(c.path.c_str(), &w, &h), nullptr);
         EXPECT_EQ(w, -7);
         ASSERT_EQ(recorder.errors.size(), 1u) << c.path;
-        std::string start =
-            c.reason.empty() ? "error opening file: " + c.path : "error decoding JPEG file " + c.path + ": ";
+        std::string start = c.reason.empty() ? "error opening file: " + c.path + " (a folder, not a file)"
+                                             : "error decoding JPEG file " + c.path + ": ";
         EXPECT_EQ(recorder.errors[0].rfind(start, 0), 0u) << recorder.errors[0];
         EXPECT_NE(recorder.errors[0].find(c.reason), std::string::npos) << recorder.errors[0];
     }

@@ -33,7 +33,7 @@ bool changeDir(const std::string& path) { return chdir(path.c_str()) == 0; }
 
 std::string folderWriteError() { return strerror(EISDIR); }
 
-const bool FOLDERS_OPEN_FOR_READING = true;
+bool makeNamedPipe(const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }
 
 const bool CHILD_GL_DRIVER_READS_ENVIRONMENT = true;
 
