@@ -10,6 +10,8 @@
 #include "platform/platform.h"
 
 // The decoder's output, grown with realloc (cheap for big blocks) as mpg123 writes into it.
+// Never reserved from the Info tag's length: that is a number in the file, which can claim
+// billions of frames in a few bytes.
 struct DecodeBuffer {
     unsigned char* bytes;
     size_t used;
@@ -71,11 +73,6 @@ static int decodeAll(const void* data, size_t length, DecodeBuffer* out) {
             }
             out->rate = rate;
             out->frameBytes = encoding == MPG123_ENC_SIGNED_16 ? 4 : 8;
-            off_t promised = mpg123_length(mh);
-            if (promised > 0 && !reserveBytes(out, (size_t)promised * out->frameBytes + slack)) {
-                error = SOUND_ERR_MEMORY;
-                break;
-            }
         } else if (rc == MPG123_NEED_MORE || rc == MPG123_DONE) {
             break;
         } else if (rc != MPG123_OK) {
