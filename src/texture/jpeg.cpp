@@ -81,8 +81,9 @@ uint8_t* loadJpegPixels(const char* path, int* outWidth, int* outHeight, int max
         return nullptr;
     }
     jpeg_create_decompress(&info);
-    // Past this libjpeg asks for backing store, which it does not have here, and fails: a
-    // progressive picture would otherwise get its whole coefficient buffer however large.
+    // Bounds libjpeg's whole-picture buffers: past it libjpeg asks for backing store, which it
+    // does not have here, and fails. A progressive picture would otherwise get its whole
+    // coefficient buffer however large.
     info.mem->max_memory_to_use = JPEG_MAX_DECODER_MEMORY;
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);

@@ -41,7 +41,7 @@ void initTextConsole();
 // ================================================================================================
 
 // What a picture may cost. Its texture (the power-of-two canvas) holds at most 32 Mi texels,
-// 8192 x 4096 or 128 MiB as RGBA; libjpeg may use at most 256 MiB while decoding it (a
+// 8192 x 4096 or 128 MiB as RGBA; libjpeg's whole-picture buffers take at most 256 MiB (a
 // progressive file keeps all of its coefficients, two bytes a sample).
 enum { JPEG_MAX_TEXELS = 1 << 25, JPEG_MAX_DECODER_MEMORY = 256 << 20 };
 
