@@ -97,7 +97,9 @@ static int16_t* resampleTo44k(float* in, size_t inFrames, long rate, long* frame
     syn123_handle* sh = syn123_new(SOUND_RATE, 2, MPG123_ENC_FLOAT_32, 0, &err);
     off_t total = syn123_resample_total(rate, SOUND_RATE, (off_t)inFrames);
     size_t maxIn = syn123_resample_maxincount(rate, SOUND_RATE);
+    // The output block is zeroed once per file: no larger than this file needs.
     if (maxIn > 65536) maxIn = 65536;
+    if (maxIn > inFrames) maxIn = inFrames;
     std::vector<float> block(syn123_resample_count(rate, SOUND_RATE, maxIn) * 2);
     int16_t* out = total > 0 ? (int16_t*)malloc((size_t)total * 4) : nullptr;
     if (!sh || !out || syn123_setup_resample(sh, rate, SOUND_RATE, 2, 0, 0) != SYN123_OK) {
