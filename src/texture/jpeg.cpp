@@ -49,8 +49,8 @@ static void cmykRowToRgb(const JSAMPLE* in, uint8_t* out, int width, int inverte
     }
 }
 
-// Canvas side for an image side. A side of 1 is already a power of two and keeps a canvas of
-// 1; a side that nextPowerOfTwo does not cover gives 0.
+// Canvas side for an image side: the next power of two, and 1 for a side of 1. Every side a
+// JPEG file can declare (1 to 65535) has one.
 static int canvasSide(int side) { return side == 1 ? 1 : nextPowerOfTwo(side); }
 
 uint8_t* loadJpegPixels(const char* path, int* outWidth, int* outHeight, int maxTextureSide) {
