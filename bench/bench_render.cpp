@@ -52,7 +52,7 @@ static void jpegDecode(benchmark::State& state) {
     std::string path = sourcePath("data/bg.jpg");
     for (auto _ : state) {
         int w, h;
-        uint8_t* rgb = loadJpegPixels(path.c_str(), &w, &h);
+        uint8_t* rgb = loadJpegPixels(path.c_str(), &w, &h, 65536);
         benchmark::DoNotOptimize(rgb);
         free(rgb);
     }

@@ -7,17 +7,31 @@
 
 #include "core/core.h"
 
+// What a path that is not a regular file is, in the words of the error. Asked before opening:
+// opening a named pipe waits for a writer that may never come, and a folder opens on POSIX and
+// only fails at the first read, with a misleading reason.
+static const char* notAFile(const char* path) {
+    struct stat st;
+    if (stat(path, &st) != 0 || S_ISREG(st.st_mode)) return nullptr;
+    if (S_ISDIR(st.st_mode)) return "a folder, not a file";
+    if (S_ISFIFO(st.st_mode)) return "a named pipe, not a file";
+    if (S_ISCHR(st.st_mode)) return "a device, not a file";
+    return "not a regular file";
+}
+
 FILE* openFileForReading(const char* path) {
+    const char* kind = notAFile(path);
+    if (kind) {
+        fatalErrorf("error opening file: %s (%s)", path, kind);
+        return nullptr;
+    }
     FILE* f = fopen(path, "rb");
     if (!f) fatalErrorf("error opening file: %s", path);
     return f;
 }
 
-// -1 when the length cannot be told. fopen succeeds on a folder, whose ftell at the end can
-// be LONG_MAX: asked of a folder, the answer is no length at all.
+// -1 when the length cannot be told.
 static long lengthOf(FILE* f) {
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
     if (fseek(f, 0, SEEK_END) != 0) return -1;
     return ftell(f);
 }

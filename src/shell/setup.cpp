@@ -1,6 +1,7 @@
 // The setup dialog's logic: which display modes are offered, what Run stores, and the same
 // answer given without a dialog through VELD_SETUP.
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,10 +55,27 @@ static void listSizes(const int* modeNumbers, int count, char* out, size_t size)
     }
 }
 
+// A side of WIDTHxHEIGHT: decimal digits only, no sign, and a value that fits in an int (scanf
+// would wrap 4294967936 round to 640). Returns the character after it, or null.
+static const char* parseSide(const char* text, int* side) {
+    long value = 0;
+    const char* p = text;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        value = value * 10 + (*p - '0');
+        if (value > INT_MAX) return nullptr;
+    }
+    *side = (int)value;
+    return p > text ? p : nullptr;
+}
+
+// Index in the list of the first mode of the token's size; -1 for a size no listed mode has,
+// -2 when the token is not a size.
 static int findSize(const char* token, const int* modeNumbers, int count) {
     int width, height;
-    char rest;
-    if (sscanf(token, "%d%*[xX]%d%c", &width, &height, &rest) != 2) return -2;
+    const char* p = parseSide(token, &width);
+    if (!p || (*p != 'x' && *p != 'X')) return -2;
+    p = parseSide(p + 1, &height);
+    if (!p || *p) return -2;
     for (int i = 0; i < count; i++) {
         PlatformMode mode;
         if (platformDisplayMode(modeNumbers[i], &mode) && mode.width == width && mode.height == height)

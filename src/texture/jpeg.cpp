@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "core/core.h"
 #include "render/glapi.h"
@@ -48,7 +49,11 @@ static void cmykRowToRgb(const JSAMPLE* in, uint8_t* out, int width, int inverte
     }
 }
 
-uint8_t* loadJpegPixels(const char* path, int* outWidth, int* outHeight) {
+// Canvas side for an image side: the next power of two, and 1 for a side of 1. Every side a
+// JPEG file can declare (1 to 65535) has one.
+static int canvasSide(int side) { return side == 1 ? 1 : nextPowerOfTwo(side); }
+
+uint8_t* loadJpegPixels(const char* path, int* outWidth, int* outHeight, int maxTextureSide) {
     FILE* file = openFileForReading(path);
     if (!file) return nullptr;  // reported by openFileForReading
 
@@ -63,15 +68,43 @@ uint8_t* loadJpegPixels(const char* path, int* outWidth, int* outHeight) {
     if (setjmp(error.escape)) {
         char text[JMSG_LENGTH_MAX];
         error.manager.format_message((j_common_ptr)&info, text);
+        int overLimit = error.manager.msg_code == JERR_NO_BACKING_STORE ||
+                        error.manager.msg_code == JERR_OUT_OF_MEMORY;
         jpeg_destroy_decompress(&info);
         fclose(file);
         free(result);
-        fatalErrorf("error decoding JPEG file %s: %s", path, text);
+        if (overLimit)
+            fatalErrorf("error decoding JPEG file %s: it needs more than %d MiB of memory to decode",
+                        path, JPEG_MAX_DECODER_MEMORY >> 20);
+        else
+            fatalErrorf("error decoding JPEG file %s: %s", path, text);
         return nullptr;
     }
     jpeg_create_decompress(&info);
+    // Bounds libjpeg's whole-picture buffers: past it libjpeg asks for backing store, which it
+    // does not have here, and fails. A progressive picture would otherwise get its whole
+    // coefficient buffer however large.
+    info.mem->max_memory_to_use = JPEG_MAX_DECODER_MEMORY;
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
+
+    // Refused from the header, before anything is decoded: a few bytes can declare a picture of
+    // gigabytes.
+    unsigned imageW = info.image_width, imageH = info.image_height;
+    long long canvasW = canvasSide((int)imageW), canvasH = canvasSide((int)imageH);
+    char tooLarge[160] = "";
+    if (canvasW > maxTextureSide || canvasH > maxTextureSide)
+        snprintf(tooLarge, sizeof tooLarge, "larger than a texture can be here (at most %d pixels a side)",
+                 maxTextureSide);
+    else if (canvasW * canvasH > JPEG_MAX_TEXELS)
+        snprintf(tooLarge, sizeof tooLarge, "too large to load (its texture would take %lld MiB, at most %d MiB)",
+                 canvasW * canvasH * 4 >> 20, JPEG_MAX_TEXELS * 4 >> 20);
+    if (tooLarge[0]) {
+        jpeg_destroy_decompress(&info);
+        fclose(file);
+        fatalErrorf("image %s is %ux%u pixels: %s", path, imageW, imageH, tooLarge);
+        return nullptr;
+    }
     // Greyscale and colour files come out as RGB; CMYK files are converted below.
     int cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
@@ -101,10 +134,6 @@ uint8_t* loadJpegPixels(const char* path, int* outWidth, int* outHeight) {
     return result;
 }
 
-// Canvas side for an image side. A side of 1 is already a power of two and keeps a canvas of
-// 1; a side that nextPowerOfTwo does not cover gives 0.
-static int canvasSide(int side) { return side == 1 ? 1 : nextPowerOfTwo(side); }
-
 Texture* createJpegTexture(const char* path, float scaleX, float scaleY, float scaleZ,
                            uint32_t flags) {
     uint32_t kept = flags & RF_CREATION_MASK;
@@ -118,13 +147,13 @@ Texture* createJpegTexture(const char* path, float scaleX, float scaleY, float s
         return texture;
     }
 
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
     int w = 0, h = 0;
-    uint8_t* rgb = loadJpegPixels(path, &w, &h);
+    uint8_t* rgb = loadJpegPixels(path, &w, &h, maxSide);
     int canvasW = canvasSide(w), canvasH = canvasSide(h);
     uint8_t* canvas = nullptr;
-    if (rgb && (canvasW == 0 || canvasH == 0)) {
-        fatalErrorf("image %s is %dx%d: each side must be 1 to 65536 pixels", path, w, h);
-    } else if (rgb) {
+    if (rgb) {
         canvas = (uint8_t*)malloc((size_t)canvasW * canvasH * 4);
         if (!canvas) fatalErrorf("not enough memory for the texture of %s (%dx%d)", path, w, h);
     }

@@ -40,9 +40,16 @@ void initTextConsole();
 // For tests, tools and benchmarks: no other folder of src/ uses what follows.
 // ================================================================================================
 
+// What a picture may cost. Its texture (the power-of-two canvas) holds at most 32 Mi texels,
+// 8192 x 4096 or 128 MiB as RGBA; libjpeg's whole-picture buffers take at most 256 MiB (a
+// progressive file keeps all of its coefficients, two bytes a sample).
+enum { JPEG_MAX_TEXELS = 1 << 25, JPEG_MAX_DECODER_MEMORY = 256 << 20 };
+
 // Decodes a whole JPEG file into malloc'ed RGB bytes, top row first; the caller frees them.
-// Any decoding failure is a fatal error naming the file (returns null when it returns).
-uint8_t* loadJpegPixels(const char* path, int* outWidth, int* outHeight);
+// A picture whose texture would have a side above maxTextureSide or more than JPEG_MAX_TEXELS
+// texels is refused from its header. Every failure is a fatal error naming the file (returns
+// null when it returns).
+uint8_t* loadJpegPixels(const char* path, int* outWidth, int* outHeight, int maxTextureSide);
 
 // Uploads pixels as level 0 of the bound texture and every smaller level down to 1x1, each
 // made by a 16-tap windowed sinc on squared colour (gamma 2) and plain alpha. pixels is

@@ -273,6 +273,52 @@ TEST(Failures, EachEndsWithStatusOneAndItsMessage) {
     }
 }
 
+// Data files that cannot be used end the program at once, naming the file: no hang on a pipe,
+// no gigabytes for a picture that only claims to be large, no memory error for a soundtrack
+// that only claims to be long.
+TEST(Failures, UnusableDataFilesAreRefusedNamingThem) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string replacement;  // a fixture in its place; "dir" a folder, "fifo" a named pipe
+        std::string message;
+    } cases[] = {
+        {"photograph declaring 16384x16384", "data/bg.jpg", "tests/fixtures/jpeg/declares_16384x16384.jpg",
+         "VELD: image data/bg.jpg is 16384x16384 pixels: too large to load (its texture would take 1024 MiB, "
+         "at most 128 MiB)\n"},
+        {"progressive photograph", "data/pallero1.jpg", "tests/fixtures/jpeg/progressive_cmyk_8192x4096.jpg",
+         "VELD: error decoding JPEG file data/pallero1.jpg: it needs more than 256 MiB of memory to decode\n"},
+        {"soundtrack claiming four billion frames", "data/Vorlane.mp3", "tests/fixtures/audio/claims_4g_frames.mp3",
+         "VELD: error decoding file: data/Vorlane.mp3 (Error loading file)\n"},
+        {"folder for a photograph", "data/eye_env.jpg", "dir",
+         "VELD: error opening file: data/eye_env.jpg (a folder, not a file)\n"},
+        {"named pipe for the soundtrack", "data/Vorlane.mp3", "fifo",
+         "VELD: error opening file: data/Vorlane.mp3 (a named pipe, not a file)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowFolder folder;
+        std::string path = folder.dir.file(c.file);
+        std::remove(path.c_str());
+        if (c.replacement == "dir") {
+            ASSERT_TRUE(makeDir(path));
+        } else if (c.replacement == "fifo") {
+            if (!makeNamedPipe(path)) {
+                printf("[ SKIPPED  ] %s: this system has no named pipes\n", c.name);
+                continue;
+            }
+        } else {
+            writeFile(path, readFile(sourcePath(c.replacement)));
+        }
+        // A pipe nobody writes to would hold the program forever: the timeout only ends a hang.
+        ProcessResult r = runProcess({VELD_BINARY, "dw"}, headless({"VELD_SETUP=640x480"}), folder.path(), 120);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(countFrames(folder), 0);
+    }
+}
+
 TEST(Help, PrintsTheUsageAndExitsZero) {
     ShowFolder folder;
     for (const char* flag : {"--help", "-h"}) {

@@ -28,7 +28,7 @@ TEST(JpegPixels, ColourGreyAndCmykAllDecodeToRgb) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         int w = 0, h = 0;
-        uint8_t* rgb = loadJpegPixels(fixture(c.file).c_str(), &w, &h);
+        uint8_t* rgb = loadJpegPixels(fixture(c.file).c_str(), &w, &h, 65536);
         ASSERT_NE(rgb, nullptr);
         EXPECT_EQ(w, c.w);
         EXPECT_EQ(h, c.h);
@@ -41,7 +41,7 @@ TEST(JpegPixels, ColourGreyAndCmykAllDecodeToRgb) {
 TEST(JpegPixels, TruncatedFileStillDecodesAtFullSize) {
     MessageRecorder recorder;
     int w = 0, h = 0;
-    uint8_t* rgb = loadJpegPixels(fixture("truncated_640x480.jpg").c_str(), &w, &h);
+    uint8_t* rgb = loadJpegPixels(fixture("truncated_640x480.jpg").c_str(), &w, &h, 65536);
     ASSERT_NE(rgb, nullptr);
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 480);
@@ -60,23 +60,65 @@ TEST(JpegPixels, UndecodableFilesAreFatalErrorsNamingTheFile) {
         {fixture("text.jpg"), "Not a JPEG file"},
         {fixture("zero_width.jpg"), "Empty JPEG image"},
         {dir.file("empty.jpg"), "Empty input file"},
-        // A folder opens but reads nothing; where it does not open (Windows) that is the error.
-        {dir.path, FOLDERS_OPEN_FOR_READING ? "Empty input file" : ""},
+        {dir.path, ""},
     };
     for (const Case& c : cases) {
         recorder.errors.clear();
         int w = -7, h = -7;
-        EXPECT_EQ(loadJpegPixels(c.path.c_str(), &w, &h), nullptr);
+        EXPECT_EQ(loadJpegPixels(c.path.c_str(), &w, &h, 65536), nullptr);
         EXPECT_EQ(w, -7);
         ASSERT_EQ(recorder.errors.size(), 1u) << c.path;
-        std::string start =
-            c.reason.empty() ? "error opening file: " + c.path : "error decoding JPEG file " + c.path + ": ";
+        std::string start = c.reason.empty() ? "error opening file: " + c.path + " (a folder, not a file)"
+                                             : "error decoding JPEG file " + c.path + ": ";
         EXPECT_EQ(recorder.errors[0].rfind(start, 0), 0u) << recorder.errors[0];
         EXPECT_NE(recorder.errors[0].find(c.reason), std::string::npos) << recorder.errors[0];
     }
     recorder.errors.clear();
-    EXPECT_EQ(loadJpegPixels(dir.file("missing.jpg").c_str(), nullptr, nullptr), nullptr);
+    EXPECT_EQ(loadJpegPixels(dir.file("missing.jpg").c_str(), nullptr, nullptr, 65536), nullptr);
     EXPECT_EQ(recorder.errors, std::vector<std::string>{"error opening file: " + dir.file("missing.jpg")});
+}
+
+// A few hundred bytes can declare gigabytes of picture: such files are refused from their
+// header, before libjpeg or we allocate anything for the picture.
+TEST(JpegPixels, PicturesThatCannotBecomeATextureAreRefusedFromTheHeader) {
+    MessageRecorder recorder;
+    struct Case {
+        const char* file;
+        int maxSide;
+        std::string reason;  // empty: loads
+    } cases[] = {
+        {"declares_16384x16384.jpg", 16384,
+         "image %s is 16384x16384 pixels: too large to load (its texture would take 1024 MiB, at most 128 MiB)"},
+        {"declares_65500x65500.jpg", 65536,
+         "image %s is 65500x65500 pixels: too large to load (its texture would take 16384 MiB, at most 128 MiB)"},
+        {"declares_40000x8.jpg", 16384,
+         "image %s is 40000x8 pixels: larger than a texture can be here (at most 16384 pixels a side)"},
+        // The side that counts is the power-of-two canvas's: 640 needs 1024.
+        {"colour_640x480.jpg", 512,
+         "image %s is 640x480 pixels: larger than a texture can be here (at most 512 pixels a side)"},
+        {"colour_640x480.jpg", 1024, ""},
+        // Within the budget, but progressive: libjpeg would keep 256 MiB of coefficients.
+        {"progressive_cmyk_8192x4096.jpg", 65536,
+         "error decoding JPEG file %s: it needs more than 256 MiB of memory to decode"},
+    };
+    for (const Case& c : cases) {
+        std::string path = fixture(c.file);
+        SCOPED_TRACE(path);
+        recorder.errors.clear();
+        int w = -7, h = -7;
+        uint8_t* rgb = loadJpegPixels(path.c_str(), &w, &h, c.maxSide);
+        free(rgb);
+        if (c.reason.empty()) {
+            EXPECT_NE(rgb, nullptr);
+            EXPECT_TRUE(recorder.errors.empty());
+            continue;
+        }
+        EXPECT_EQ(rgb, nullptr);
+        EXPECT_EQ(w, -7);
+        char message[512];
+        snprintf(message, sizeof message, c.reason.c_str(), path.c_str());
+        EXPECT_EQ(recorder.errors, std::vector<std::string>{message});
+    }
 }
 
 // Level 0 of the bound texture.
@@ -129,6 +171,20 @@ TEST(JpegTexture, SixFortyByFourEightyOnAWhiteCanvas) {
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     resetRenderState(nullptr);
+}
+
+TEST(JpegTexture, ASideAboveTheDriversLimitIsRefused) {
+    renderTestContext();
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    if (maxSide >= 65536) GTEST_SKIP() << "this driver takes textures of 65536 texels a side";
+    MessageRecorder recorder;
+    std::string path = fixture("declares_40000x8.jpg");
+    Texture* t = createJpegTexture(path.c_str(), 1, 1, 1, 0);
+    EXPECT_EQ(recorder.errors, std::vector<std::string>{"image " + path + " is 40000x8 pixels: larger than a texture "
+                                                        "can be here (at most " + std::to_string(maxSide) +
+                                                        " pixels a side)"});
+    EXPECT_EQ(t->glName, 0u);
 }
 
 TEST(JpegTexture, PowerOfTwoSidesFlagsAndOnePixelImages) {

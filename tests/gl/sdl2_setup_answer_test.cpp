@@ -54,4 +54,17 @@ TEST(SetupAnswer, TokensFillTheRunFields) {
     EXPECT_EQ(rec.errors[0], std::string("VELD_SETUP: unknown token \"bogus\". ") + accepted);
     EXPECT_EQ(rec.errors[1],
               std::string("VELD_SETUP: no listed display mode has the size \"2560x1600\". ") + accepted);
+
+    // Sizes are plain decimal numbers that fit: 4294967936 is 640 modulo 2^32, and must not
+    // pass for it.
+    for (const char* token : {"4294967936x480", "640x4294967776", "99999999999999999999x480", "+640x480",
+                              "640x-480", "640x480x", "x480", "640x"}) {
+        SCOPED_TRACE(token);
+        rec.errors.clear();
+        displaySettings.modeIndex = -1;
+        applySetupAnswer(token, modes, count);
+        EXPECT_EQ(rec.errors, std::vector<std::string>{std::string("VELD_SETUP: unknown token \"") + token + "\". " +
+                                                      accepted});
+        EXPECT_EQ(displaySettings.modeIndex, -1);
+    }
 }

@@ -45,9 +45,8 @@ bool makeDir(const std::string& path);     // false when it exists or cannot be 
 std::string currentDir();
 bool changeDir(const std::string& path);
 
-// Whether a folder opens as a file for reading, so that the failure comes with the first read
-// (POSIX); Windows refuses it at the opening.
-extern const bool FOLDERS_OPEN_FOR_READING;
+// A named pipe (FIFO) at path; false where the system has none (Windows) or it cannot be made.
+bool makeNamedPipe(const std::string& path);
 
 // Whether a child's GL driver reads the environment runProcess gives the child, so that
 // MESA_EXTENSION_OVERRIDE can take an extension away: Mesa on Linux. Under wine the host's Mesa

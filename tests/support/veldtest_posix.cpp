@@ -31,7 +31,7 @@ std::string currentDir() {
 
 bool changeDir(const std::string& path) { return chdir(path.c_str()) == 0; }
 
-const bool FOLDERS_OPEN_FOR_READING = true;
+bool makeNamedPipe(const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }
 
 const bool CHILD_GL_DRIVER_READS_ENVIRONMENT = true;
 

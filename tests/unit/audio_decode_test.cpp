@@ -185,3 +185,11 @@ TEST(AudioAnalysis, BandsAreFreshSumsOfTheirRanges) {
         for (int b = 0; b < 4; b++) EXPECT_EQ(bandEnergy[b], b == band ? 1.0f : 0.0f) << k;
     }
 }
+
+// The Info tag's frame count is a claim, not a size: 4294967280 frames in a file of 40 must
+// not be reserved up front (16 GiB), only what really decodes.
+TEST(AudioDecode, AFrameCountTheFileCannotHoldAllocatesNothingFromIt) {
+    Decoded d = decodeFixture("claims_4g_frames.mp3");
+    EXPECT_EQ(d.error, SOUND_ERR_FILE_BAD);  // shorter than it says: cut short, as a truncated file
+    EXPECT_EQ(d.frames, 0);
+}

@@ -158,7 +158,7 @@ TEST_F(Music, FilesThatCannotBePlayedAreClearErrors) {
         std::string message;
     } cases[] = {
         {dir.file("missing.mp3"), "error opening file: " + dir.file("missing.mp3")},
-        {dir.path, (FOLDERS_OPEN_FOR_READING ? "error reading file: " : "error opening file: ") + dir.path},
+        {dir.path, "error opening file: " + dir.path + " (a folder, not a file)"},
         {fixture("audio/notmp3.txt"), "error decoding file: " + fixture("audio/notmp3.txt") + " (Unknown file format)"},
         {fixture("audio/truncated.mp3"),
          "error decoding file: " + fixture("audio/truncated.mp3") + " (Error loading file)"},

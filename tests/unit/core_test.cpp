@@ -97,3 +97,30 @@ TEST(Scratch, AlignmentReleaseOrderAndErrors) {
     EXPECT_EQ(tempTop, (unsigned char*)all);
     tmpfree(mark);
 }
+
+// A folder or a named pipe named like a data file is refused before it is opened: a pipe
+// would otherwise wait for a writer forever, a folder fail later with a misleading reason.
+TEST(DataFiles, OnlyRegularFilesAreRead) {
+    TempDir dir;
+    makeDir(dir.file("folder.jpg"));
+    struct Case {
+        std::string path, kind;
+    } cases[] = {
+        {dir.file("folder.jpg"), "a folder, not a file"},
+        {dir.file("pipe.mp3"), "a named pipe, not a file"},
+    };
+    if (!makeNamedPipe(cases[1].path)) {
+        printf("[ SKIPPED  ] named pipe: this system has none\n");
+        cases[1] = cases[0];
+    }
+    MessageRecorder recorder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        recorder.errors.clear();
+        EXPECT_EQ(openFileForReading(c.path.c_str()), nullptr);
+        EXPECT_EQ(readWholeFile(c.path.c_str()), nullptr);
+        EXPECT_EQ(fileSize(c.path.c_str()), 0);
+        std::string message = "error opening file: " + c.path + " (" + c.kind + ")";
+        EXPECT_EQ(recorder.errors, std::vector<std::string>(3, message));
+    }
+}

@@ -10,6 +10,8 @@
 #include "platform/platform.h"
 
 // The decoder's output, grown with realloc (cheap for big blocks) as mpg123 writes into it.
+// Never reserved from the Info tag's length: that is a number in the file, which can claim
+// billions of frames in a few bytes.
 struct DecodeBuffer {
     unsigned char* bytes;
     size_t used;
@@ -71,11 +73,6 @@ static int decodeAll(const void* data, size_t length, DecodeBuffer* out) {
             }
             out->rate = rate;
             out->frameBytes = encoding == MPG123_ENC_SIGNED_16 ? 4 : 8;
-            off_t promised = mpg123_length(mh);
-            if (promised > 0 && !reserveBytes(out, (size_t)promised * out->frameBytes + slack)) {
-                error = SOUND_ERR_MEMORY;
-                break;
-            }
         } else if (rc == MPG123_NEED_MORE || rc == MPG123_DONE) {
             break;
         } else if (rc != MPG123_OK) {
@@ -100,7 +97,9 @@ static int16_t* resampleTo44k(float* in, size_t inFrames, long rate, long* frame
     syn123_handle* sh = syn123_new(SOUND_RATE, 2, MPG123_ENC_FLOAT_32, 0, &err);
     off_t total = syn123_resample_total(rate, SOUND_RATE, (off_t)inFrames);
     size_t maxIn = syn123_resample_maxincount(rate, SOUND_RATE);
+    // The output block is zeroed once per file: no larger than this file needs.
     if (maxIn > 65536) maxIn = 65536;
+    if (maxIn > inFrames) maxIn = inFrames;
     std::vector<float> block(syn123_resample_count(rate, SOUND_RATE, maxIn) * 2);
     int16_t* out = total > 0 ? (int16_t*)malloc((size_t)total * 4) : nullptr;
     if (!sh || !out || syn123_setup_resample(sh, rate, SOUND_RATE, 2, 0, 0) != SYN123_OK) {
