@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,9 +30,13 @@ static const char* usage =
     "  --format F        png or bmp (default png)\n"
     "  --out DIR         folder for the pictures (default .); files are still_TIME.png\n"
     "  --data DIR        folder that holds data/ (default .)\n"
-    "Times are rendered in ascending order from one start. The star field and the galaxy's\n"
-    "noise are drawn from the shared random generator as the run reaches them, so a still can\n"
-    "differ in such small details from the same moment of a full run or capture.\n";
+    "  --fps N           the capture rate (VELD_FPS) whose frames the stills match (default\n"
+    "                    25); it matters only just after pattern 22, where the shell's last\n"
+    "                    shape, from the last frame before it, still shows for a moment\n"
+    "Each still is the picture a full run from the start shows at that time, whatever the\n"
+    "other times and their order: the random tables are filled as that run fills them, and at\n"
+    "the time of a capture frame (n x 1000 / N ms) the still and the frame are the same picture.\n"
+    "The music is taken at the nearest millisecond.\n";
 
 static int fail(const char* message) {
     fprintf(stderr, "stills: %s\n", message);
@@ -101,7 +106,7 @@ static void bandsAt(const int16_t* pcm, long frames, int ms) {
 }
 
 int main(int argc, char** argv) {
-    int width = 1280, height = 720;
+    int width = 1280, height = 720, fps = 25;
     float aspect = 1.7777778f;
     std::string format = "png", out = ".", dataDir = ".";
     std::vector<float> times;
@@ -130,6 +135,12 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return fail("--out wants a folder");
             out = v;
+        } else if (a == "--fps") {
+            const char* v = value();
+            char* end = nullptr;
+            long n = v ? strtol(v, &end, 10) : 0;
+            if (!v || *end || n < 1 || n > MAX_CAPTURE_FPS) return fail("--fps wants a whole number from 1 to 1000");
+            fps = (int)n;
         } else if (a == "--data") {
             const char* v = value();
             if (!v) return fail("--data wants a folder");
@@ -148,8 +159,6 @@ int main(int argc, char** argv) {
         fputs(usage, stderr);
         return 2;
     }
-    for (size_t i = 1; i < times.size(); i++)
-        if (times[i] < times[i - 1]) return fail("times must be given in ascending order");
     std::string outDir = out;
     if (outDir[0] != '/') {
         char cwd[4096];
@@ -186,8 +195,10 @@ int main(int argc, char** argv) {
 
     std::vector<unsigned char> pixels((size_t)width * height * 3);
     for (float t : times) {
-        int ms = (int)patternsToMillis(t);
+        // The nearest millisecond: a capture frame's own time maps back to its millisecond.
+        int ms = (int)lround(patternsToMillis(t));
         bandsAt(pcm, frames, ms < 0 ? 0 : ms);
+        beginRunAt(t, fps);
         drawFrame(t);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadBuffer(GL_BACK);

@@ -22,6 +22,9 @@ int musicLengthMillis();  // 0 before startMusic
 // A music position in milliseconds and the demo time in patterns at tempoBpm.
 float millisToPatterns(int ms);
 double patternsToMillis(float patterns);
+// The music position of frame n of a capture at fps frames per second: n x 1000 / fps ms, rounded
+// down. Whole numbers throughout, so no rounding error builds up over the show.
+int frameMillis(int frame, int fps);
 
 // ================================================================================================
 // For tests, tools and benchmarks: no other folder of src/ uses what follows.

@@ -18,6 +18,8 @@ float millisToPatterns(int ms) { return (float)(ms / 60000.0 * tempoBpm * 0.0625
 
 double patternsToMillis(float patterns) { return patterns * 16.0 / tempoBpm * 60000.0; }
 
+int frameMillis(int frame, int fps) { return (int)((long long)frame * 1000 / fps); }
+
 int musicLengthMillis() { return musicStream ? soundStreamGetLengthMs(musicStream) : 0; }
 
 void initSound(float bpm) {

@@ -25,6 +25,10 @@ enum { MESSAGE_ERROR = 0, MESSAGE_WARNING = 1 };
 extern void (*messageHook)(int kind, const char* text);
 // Puts the desktop back (context, window, cursor, display mode); the shell installs it.
 extern void (*errorShutdownHook)();
+// A line on stderr that is rewritten in place (the capture's progress). A message ends it
+// first, so that every "VELD: " line starts a line of its own.
+void showStatusLine(const char* text);
+void endStatusLine();  // with a line break, when a status line is open
 
 // ---- data files ----
 // A file that cannot be opened (or read whole) is a fatal error naming it.

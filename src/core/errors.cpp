@@ -13,12 +13,28 @@ void (*errorShutdownHook)() = nullptr;
 static char fatalBuffer[8000];
 static char warningBuffer[8000];
 static int fatalEntered = 0;
+static int statusLineOpen = 0;
+
+void showStatusLine(const char* text) {
+    fprintf(stderr, "\r%s", text);
+    fflush(stderr);
+    statusLineOpen = 1;
+}
+
+void endStatusLine() {
+    if (statusLineOpen) {
+        fputc('\n', stderr);
+        fflush(stderr);
+    }
+    statusLineOpen = 0;
+}
 
 // Every message reaches stderr first, so a run without a desktop (or whose box never gets its
 // click) still says what happened.
 static void report(int kind, const char* text) {
     if (!text) text = "(null)";
     size_t n = strlen(text);
+    endStatusLine();
     fprintf(stderr, "VELD: %s%s", text, (n && text[n - 1] == '\n') ? "" : "\n");
     fflush(stderr);
     if (messageHook) messageHook(kind, text);

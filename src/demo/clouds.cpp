@@ -69,7 +69,8 @@ static void scale(float* m, Vec3 s) {
     }
 }
 
-static void fillTables(Cloud* cloud) {
+void fillCloudTables(Cloud* cloud) {
+    if (cloud->filled) return;
     const CloudParams* p = cloud->params;
     randomSeed = p->seed;
     for (int i = 0; i < 256; i++) cloud->selectTable[i] = (unsigned char)(i % p->selectModulo);
@@ -79,7 +80,7 @@ static void fillTables(Cloud* cloud) {
 }
 
 void buildCloudMaps(Cloud* cloud, float x) {
-    if (!cloud->filled) fillTables(cloud);
+    fillCloudTables(cloud);
     const CloudParams* p = cloud->params;
     const float* r = cloud->randomTable;
     float* m = mapMatrices[0];

@@ -14,6 +14,11 @@ void composeFrame();
 // The scene plus the whole post-processing chain for demo time t, ending with the composite
 // on the window, with the band energies as they are.
 void drawFrame(float t);
+// For a run that begins at demo time t rather than at the start (a capture of a range, a still):
+// leaves what the frames of a run from the start at fps frames per second leave behind by then,
+// the random tables and the target shape that lingers where none is computed, so that every
+// frame shows what that run shows at the same time.
+void beginRunAt(float t, int fps);
 
 // ================================================================================================
 // For tests, tools and benchmarks: no other folder of src/ uses what follows.
@@ -25,6 +30,10 @@ void glowChainSizes(int width, int height, int sizes[8][2]);
 extern const Color4 outlineColour;
 
 // ---- scene timeline ----
+// Fills the random tables a run from the start has filled by time t that are not yet filled,
+// in that run's order, so each is drawn from the generator state that run gives it. Once a run
+// has begun, nothing but these fills draws from the generator.
+void fillRandomTables(float t);
 // The signals of time t. The point field reads them as they are; the names are its parameters'.
 struct SceneSignals {
     float cloudPhase, drop17, drop34, fadeIn, morph, kick, beatPulse, bandSize2, bandSize3;
@@ -61,6 +70,7 @@ extern Vec3* cloudPoints;
 extern float mapMatrices[6][16];
 
 void initPointClouds();
+void fillCloudTables(Cloud* cloud);  // on its first call for the cloud: reseeds the generator
 void buildCloudMaps(Cloud* cloud, float x);  // fills mapMatrices for phase x
 void evaluateCloud(Cloud* cloud, float x);
 

@@ -45,3 +45,7 @@ extern const float sectionStart[SECTION_COUNT];
 // ---- steps of a frame ----
 void renderScene(float t);
 void drawPointField(float t, const SceneSignals* signals);
+void fillNoiseTable(float table[1024]);  // entry i: the first of two draws minus the second
+// The target shape a run from the start at fps frames per second holds at time t where no frame
+// computes one.
+void settleTargetShape(float t, int fps);

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/audio.h"
 #include "demo/local.h"
 #include "render/render.h"
 #include "texture/texture.h"
 
 Vec3 fieldPos[FIELD_POINTS], fieldDir[FIELD_POINTS];
 static Vec3 shapePos[FIELD_POINTS], shapeDir[FIELD_POINTS];
-float noiseTableB[1024];
-static int noiseTableBFilled = 0;
+float noiseTableB[1024];  // filled by the scene's table schedule before the galaxy is needed
 
 static const double radiansToTurns = 0.15915494309189535;
 
@@ -56,13 +56,6 @@ static void shellTargets(float t, float drop17) {
 }
 
 static void galaxyTargets(float t) {
-    if (!noiseTableBFilled) {
-        for (int i = 0; i < 1024; i++) {
-            float first = randomFloat();
-            noiseTableB[i] = first - randomFloat();
-        }
-        noiseTableBFilled = 1;
-    }
     float later = (float)((double)t + 0.01);
     for (int i = 0; i < FIELD_POINTS; i++) {
         float u = (float)i / FIELD_POINTS;
@@ -70,6 +63,22 @@ static void galaxyTargets(float t) {
         Vec3 b = galaxyPoint(u, i, later);
         shapeDir[i] = vec3Sub(&b, &a);
         shapePos[i] = a;
+    }
+}
+
+void settleTargetShape(float t, int fps) {
+    double T = t;
+    const float shellFrom = sectionStart[SECTION_SHELL_TARGETS], shellTo = sectionStart[SECTION_SHELL_GONE];
+    if (T < shellFrom) {
+        // Nothing has computed a shape yet.
+        memset(shapePos, 0, sizeof shapePos);
+        memset(shapeDir, 0, sizeof shapeDir);
+    } else if (t >= shellTo && t < sectionStart[SECTION_GALAXY]) {
+        // The shell of the last frame before it was gone lingers while the field morphs away.
+        int n = (int)(patternsToMillis(shellTo) * fps / 1000.0) + 1;
+        while (n > 0 && millisToPatterns(frameMillis(n, fps)) >= shellTo) n--;
+        float last = millisToPatterns(frameMillis(n, fps));
+        if ((double)last >= shellFrom) shellTargets(last, sceneSignals(last, 0, 0).drop17);
     }
 }
 

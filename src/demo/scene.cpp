@@ -16,6 +16,7 @@ const float sectionStart[SECTION_COUNT] = {
 
 static float noiseTableA[1024];
 static int noiseTableAFilled = 0;
+static int noiseTableBFilled = 0;
 static Vec3 starPositions[STAR_COUNT];
 
 static inline double frac(double x) { return fmod(x, 1.0); }
@@ -103,15 +104,41 @@ void placeStars(float t) {
                                 (float)(100 - 200 * frac(T + i / (double)STAR_COUNT))};
 }
 
+void fillNoiseTable(float table[1024]) {
+    for (int i = 0; i < 1024; i++) {
+        float first = randomFloat();
+        table[i] = first - randomFloat();
+    }
+}
+
+// The order is the one in which a run from the start first needs each table: the scene's noise
+// and cloud A on the first frame, cloud B at its section, the sprites with the first stars, the
+// galaxy's noise with the galaxy, cloud C at its section. The clouds reseed the generator; the
+// others take it as the fill before them left it, so a fill out of this order, as a run that
+// begins late would make by need, draws other numbers.
+void fillRandomTables(float t) {
+    if (!noiseTableAFilled) fillNoiseTable(noiseTableA);
+    noiseTableAFilled = 1;
+    fillCloudTables(&cloudA);
+    if (t < at(SECTION_CLOUD_B)) return;
+    fillCloudTables(&cloudB);
+    if (t < at(SECTION_STARS)) return;
+    fillParticleTables();
+    if (t < at(SECTION_GALAXY)) return;
+    if (!noiseTableBFilled) fillNoiseTable(noiseTableB);
+    noiseTableBFilled = 1;
+    if (t < at(SECTION_CLOUD_C)) return;
+    fillCloudTables(&cloudC);
+}
+
+void beginRunAt(float t, int fps) {
+    fillRandomTables(t);
+    settleTargetShape(t, fps);
+}
+
 void renderScene(float t) {
     SceneSignals s = sceneSignals(t, bandEnergy[2], bandEnergy[3]);
-    if (!noiseTableAFilled) {
-        for (int i = 0; i < 1024; i++) {
-            float first = randomFloat();
-            noiseTableA[i] = first - randomFloat();
-        }
-        noiseTableAFilled = 1;
-    }
+    fillRandomTables(t);
     if (t >= at(SECTION_STARS)) placeStars(t);
     preparePointField(t, &s);
     resetRenderState(&clearOnlyColor);

@@ -24,6 +24,9 @@ enum { SORT_CAPACITY = 262144 };
 void drawParticles(Texture* texture, Vec3* positions, Vec3* normals, float* rotations, float* sizes,
                    Color4* colours, int count, Camera* camera, float size, float colourScale,
                    uint32_t particleFlags, uint32_t renderFlags);
+// Fills the sprite tables on its first call, taking PARTICLE_ANGLES values of the shared random
+// generator; the first batch drawn calls it unless someone did before.
+void fillParticleTables();
 
 // ================================================================================================
 // For tests, tools and benchmarks: no other folder of src/ uses what follows.
@@ -45,8 +48,7 @@ int selectParticles(const Vec3* positions, const Vec3* normals, int count, const
                     const Vec3* target, uint32_t particleFlags, int* order);
 // ---- tables ----
 enum { PARTICLE_ANGLES = 1024 };
-// Tables of the batch routine, filled on its first call (which takes PARTICLE_ANGLES values of
-// the shared random generator) and never changed after.
+// Tables of the batch routine, filled by fillParticleTables and never changed after.
 extern int particleTablesFilled;
 extern int particleRandomAngle[PARTICLE_ANGLES];
 extern float particleAngleSin[PARTICLE_ANGLES];  // index 0 is the angle -PI/4

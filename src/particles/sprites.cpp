@@ -14,7 +14,8 @@ float particleAngleCos[PARTICLE_ANGLES];
 int* quadIndexBuffer = nullptr;
 int quadIndexCapacity = 0;
 
-static void fillParticleTables() {
+void fillParticleTables() {
+    if (particleTablesFilled) return;
     for (int i = 0; i < PARTICLE_ANGLES; i++) particleRandomAngle[i] = randomInt();
     for (int i = 0; i < PARTICLE_ANGLES; i++) {
         // Index 0 is -PI/4: the unrotated quad is then screen-aligned with c0 at the upper left.
@@ -57,7 +58,7 @@ void drawParticleBatch(Texture* texture, Vec3* positions, Vec3* normals, float* 
     (void)normals;
     (void)renderFlags;
     void* mark = tempmalloc(0);
-    if (!particleTablesFilled) fillParticleTables();
+    fillParticleTables();
     Vec3* corners = (Vec3*)tempmalloc(48 * (size_t)n);
     float* texcoords = (float*)tempmalloc(32 * (size_t)n);
     float* vertexColours = (float*)tempmalloc(64 * (size_t)n);

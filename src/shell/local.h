@@ -10,5 +10,3 @@ extern int recreatingWindow;
 void initExtensions();
 // The final window for the display settings as the checks left them; failing is fatal.
 void openFinalWindow();
-// Ends the progress line when the show stops before the capture is complete (Esc).
-void finishCaptureProgress();

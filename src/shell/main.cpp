@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
     captureMode = isCaptureTail(tail);
     messageHook = platformMessageBox;
     errorShutdownHook = closeWindow;
+    // A bad range or rate is found out before the dialog and the loading, not after.
+    if (captureMode) readCaptureSettings();
     startDemo();
     runMainLoop();
     shutDown();

@@ -15,18 +15,20 @@ enum { MAX_LISTED_MODES = 512 };
 static const float aspects[3] = {1.3333334f, 1.6f, 1.7777778f};
 static const char* const aspectNames[3] = {"4:3", "16:10", "16:9"};
 
-int modeIsListed(const PlatformMode* mode, int widened) {
+int modeIsListed(const PlatformMode* mode, int widened, int offscreen) {
     if (mode->bitsPerPixel <= 31) return 0;
     if (widened) return 1;
-    return mode->width >= 640 && mode->width <= 1920 && mode->height >= 360 && mode->height <= 1200;
+    // Off screen no monitor limits the size, and videos are wanted at 1440p and 2160p too.
+    int maxWidth = offscreen ? 3840 : 1920, maxHeight = offscreen ? 2160 : 1200;
+    return mode->width >= 640 && mode->width <= maxWidth && mode->height >= 360 && mode->height <= maxHeight;
 }
 
 int listDisplayModes(int* modeNumbers, int capacity) {
-    int widened = getenv("FUCK_VELD") != nullptr;
+    int widened = getenv("FUCK_VELD") != nullptr, offscreen = !platformHasDesktop();
     int count = 0;
     PlatformMode mode;
     for (int i = 0; platformDisplayMode(i, &mode) && count < capacity; i++)
-        if (modeIsListed(&mode, widened)) modeNumbers[count++] = i;
+        if (modeIsListed(&mode, widened, offscreen)) modeNumbers[count++] = i;
     return count;
 }
 

@@ -43,8 +43,8 @@ KeyEffect keyEffect(int key, float freezeTime, float (*now)());
 
 // ---- setup dialog ----
 // A mode is offered when it has more than 31 bits per pixel and, unless widened, a size from
-// 640 x 360 to 1920 x 1200.
-int modeIsListed(const PlatformMode* mode, int widened);
+// 640 x 360 to 1920 x 1200, or off screen (no desktop) up to 3840 x 2160.
+int modeIsListed(const PlatformMode* mode, int widened, int offscreen);
 // Runs the dialog (or answers it from VELD_SETUP); 1 for Run with displaySettings filled.
 int runSetupDialog();
 // The listed modes' numbers into modeNumbers (at most capacity); returns how many.
@@ -60,11 +60,25 @@ int reopenWindowARB(int fullscreen, int depthBits, const char* caption, int x, i
 void checkAlphaBits();
 
 // ---- capture mode ----
-enum { CAPTURE_STEP_MS = 40 };  // 25 frames per second of music
-extern int captureFrame;
-extern int screenshotIndex;
-// The capture step of a frame: moves the soundtrack to captureFrame x CAPTURE_STEP_MS, counts
-// the frame and returns its demo time. Ends the show once the whole soundtrack is captured.
+// What a capture renders: frames of fps frames per second of music (frame n shows
+// n x 1000 / fps ms), from first to last, both included; last -1 until beginCapture: to the end.
+struct CaptureSettings {
+    int fps, first, last;
+};
+enum { MAX_CAPTURE_FPS = 1000 };  // beyond it two frames would show the same millisecond
+extern CaptureSettings captureSettings;
+extern int captureFrame;     // the frame the next capture step shows
+extern int screenshotIndex;  // the number of the next file
+// From VELD_FPS (default 25) and VELD_FRAMES ("FIRST-LAST"); a value that is not accepted is
+// fatal and says what is.
+void readCaptureSettings();
+// How many frames a capture at fps takes of a soundtrack lengthMs long.
+int captureFrameCount(int lengthMs, int fps);
+// After the music has started: holds the sound still, checks the range against the soundtrack
+// (fatal beyond it) and sets up the show as a run from the start leaves it at the first frame.
+void beginCapture();
+// The capture step of a frame: moves the soundtrack to the position of captureFrame, counts the
+// frame and returns its demo time. Ends the show after the last frame of the range.
 float captureStep();
 void writeScreenshot();
 // The 54-byte header of a 24-bit bottom-up BMP whose rows are padded to 4 bytes.

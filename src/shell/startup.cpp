@@ -17,8 +17,8 @@ const char* usageText =
     "Usage: veld [dw | --help]\n"
     "\n"
     "  veld        opens the setup dialog, then plays the show\n"
-    "  veld dw     capture mode: 25 frames per second of music, written as vop00000.bmp,\n"
-    "              vop00001.bmp, ... into the current folder\n"
+    "  veld dw     capture mode: 25 frames per second of music (see VELD_FPS), written as\n"
+    "              vop00000.bmp, vop00001.bmp, ... into the current folder\n"
     "  veld --help this text (also -h)\n"
     "\n"
     "Run it in the folder that holds data/ (the soundtrack and three photographs).\n"
@@ -30,7 +30,14 @@ const char* usageText =
     "  loop                   repeat the soundtrack\n"
     "  antialias              4-sample anti-aliasing\n"
     "  4:3 | 16:10 | 16:9     the monitor's shape (default: 4:3)\n"
-    "Without a display it is required, for example VELD_SETUP=\"1280x720 16:9\".\n"
+    "Without a display it is required, for example VELD_SETUP=\"1280x720 16:9\"; off screen\n"
+    "2560x1440 and 3840x2160 are offered as well.\n"
+    "\n"
+    "Capture mode reads two more variables:\n"
+    "  VELD_FPS=N             N frames per second of music, 1 to 1000 (default 25): frame n\n"
+    "                         shows the music at n x 1000 / N ms\n"
+    "  VELD_FRAMES=FIRST-LAST only these frames, both included, named as in a full capture\n"
+    "                         and identical to its files, for example VELD_FRAMES=250-499\n"
     "\n"
     "Keys: Pause freezes and unfreezes; Page Up / Page Down jump a pattern back / ahead\n"
     "(nudge by 1/256 pattern while frozen); Home restarts; Esc quits.\n"
@@ -78,6 +85,7 @@ void startDemo() {
     loadingDone += 1;
     resetRenderState(&clearOnlyColor);
     startMusic("data/Vorlane.mp3", 118.0f, displaySettings.loop);
+    if (captureMode) beginCapture();
 }
 
 // One frame of the show (or of the capture), then the swap.
@@ -108,7 +116,7 @@ void runMainLoop() {
 }
 
 void shutDown() {
-    finishCaptureProgress();
+    endStatusLine();  // the capture's progress, when Esc ended it early
     stopMusic();
     closeWindow();
 }

@@ -2,24 +2,28 @@
 // photographs: capture mode, the end of the show, and how it fails.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "audio/audio.h"
 #include "shell/shell.h"
 #include "veldtest.h"
 
 static const char* const photos[] = {"eye_env.jpg", "bg.jpg", "pallero1.jpg"};
 
-// A folder laid out as the program expects its working directory.
+// A folder laid out as the program expects its working directory, with a short soundtrack or,
+// where a test needs the show's later patterns, the show's own.
 struct ShowFolder {
     TempDir dir;
-    ShowFolder() {
+    explicit ShowFolder(const char* soundtrack = "tests/fixtures/short.mp3") {
         makeDir(dir.file("data"));
-        writeFile(dir.file("data/Vorlane.mp3"), readFile(sourcePath("tests/fixtures/short.mp3")));
+        writeFile(dir.file("data/Vorlane.mp3"), readFile(sourcePath(soundtrack)));
         for (const char* photo : photos) {
             std::string name = std::string("data/") + photo;
             writeFile(dir.file(name), readFile(sourcePath(name)));
@@ -48,6 +52,14 @@ static std::string frameName(int n) {
     char name[32];
     snprintf(name, sizeof name, "vop%05d.bmp", n);
     return name;
+}
+
+static std::string readFrame(const ShowFolder& folder, int n) { return readFile(folder.dir.file(frameName(n))); }
+
+// Every message starts a line of its own, whatever was on stderr before it.
+static void expectMessagesOnLinesOfTheirOwn(const std::string& err) {
+    for (size_t at = err.find("VELD:"); at != std::string::npos; at = err.find("VELD:", at + 1))
+        EXPECT_TRUE(at == 0 || err[at - 1] == '\n') << "at " << at << " of:\n" << err;
 }
 
 static int countFrames(const ShowFolder& folder) {
@@ -95,8 +107,106 @@ TEST(Capture, AFrameThatCannotBeWrittenStopsWithStatusOne) {
     makeDir(folder.dir.file("vop00000.bmp"));
     ProcessResult r = veld({"dw"}, folder, headless({"VELD_SETUP=640x480"}));
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("VELD: Could not write vop00000.bmp: " + folderWriteError() + "\n"), std::string::npos) << r.err;
+    // The finished frame cannot take the folder's place: EISDIR on every system.
+    EXPECT_NE(r.err.find(std::string("VELD: Could not write vop00000.bmp: ") + strerror(EISDIR) + "\n"),
+              std::string::npos) << r.err;
     EXPECT_EQ(countFrames(folder), 1);  // only the directory in the way
+    EXPECT_FALSE(fileExists(folder.dir.file("vop00000.bmp.part")));
+    expectMessagesOnLinesOfTheirOwn(r.err);
+}
+
+TEST(Capture, AFullDiskLeavesNoCutOffFrameAndSaysSoOnALineOfItsOwn) {
+    ShowFolder folder;
+    ProcessResult r;
+    {
+        FileSizeLimit full(200000);  // a 640x480 frame takes 921,654 bytes
+        if (!full.works) GTEST_SKIP() << "this system cannot limit a file's size";
+        r = veld({"dw"}, folder, headless({"VELD_SETUP=640x480"}));
+    }
+    EXPECT_EQ(r.status, 1);
+    // The progress line of the frame was on screen: it is ended before the message.
+    EXPECT_NE(r.err.find(" left \nVELD: Could not write vop00000.bmp: File too large\n"), std::string::npos) << r.err;
+    expectMessagesOnLinesOfTheirOwn(r.err);
+    EXPECT_EQ(countFrames(folder), 0);
+    EXPECT_FALSE(fileExists(folder.dir.file("vop00000.bmp.part")));
+}
+
+// One frame per second of the show's own soundtrack. From frame 177 a run passes the end of the
+// shell (pattern 22), whose last shape lingers for a moment, the first stars (26) and the
+// galaxy (27), filling the random tables as it reaches them. Runs that begin late, at 179 (the
+// lingering shell) and at 224 (pattern 27.5), and stills at those times, show the same frames.
+TEST(CaptureRange, ALateStartShowsWhatARunThatCrossedTheThresholdsShows) {
+    ShowFolder crossing("data/Vorlane.mp3"), lingering("data/Vorlane.mp3"), late("data/Vorlane.mp3");
+    auto capture = [](const ShowFolder& folder, const char* range) {
+        ProcessResult r = veld({"dw"}, folder, headless({"VELD_SETUP=640x480", "VELD_FPS=1",
+                                                         std::string("VELD_FRAMES=") + range}));
+        EXPECT_EQ(r.status, 0) << range << "\n" << r.err;
+    };
+    capture(crossing, "177-226");
+    capture(lingering, "179-180");
+    capture(late, "224-226");
+    struct Case {
+        const ShowFolder& folder;
+        int first, last;
+    } cases[] = {{crossing, 177, 226}, {lingering, 179, 180}, {late, 224, 226}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "frames " << c.first << "-" << c.last);
+        // Only the range, named as in a full capture.
+        EXPECT_FALSE(fileExists(c.folder.dir.file(frameName(c.first - 1))));
+        EXPECT_FALSE(fileExists(c.folder.dir.file(frameName(c.last + 1))));
+        for (int n = c.first; n <= c.last; n++) {
+            std::string frame = readFrame(c.folder, n);
+            ASSERT_EQ(frame.size(), 54u + 640 * 480 * 3) << "frame " << n;
+            EXPECT_TRUE(frame == readFrame(crossing, n)) << "frame " << n;
+        }
+    }
+
+    // Stills at the frames' own times, in a process of their own and out of order.
+    float savedTempo = tempoBpm;
+    tempoBpm = 118.0f;
+    std::vector<std::string> args = {VELD_STILLS, "--size", "640x480", "--aspect", "4:3", "--format", "bmp",
+                                     "--fps", "1", "--data", crossing.path(), "--out", late.path()};
+    const int stillFrames[] = {225, 179, 212};
+    for (int n : stillFrames) {
+        char t[32];
+        snprintf(t, sizeof t, "%.9g", millisToPatterns(frameMillis(n, 1)));
+        args.push_back(t);
+    }
+    tempoBpm = savedTempo;
+    ProcessResult stills = runProcess(args, headless(), late.path(), 600);
+    ASSERT_EQ(stills.status, 0) << stills.err;
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = stills.out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(stills.out.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 3u) << stills.out;
+    for (size_t i = 0; i < 3; i++) {
+        std::string path = lines[i].substr(lines[i].rfind(' ') + 1);
+        EXPECT_TRUE(readFile(path) == readFrame(crossing, stillFrames[i])) << "frame " << stillFrames[i];
+    }
+}
+
+TEST(CaptureRate, FramesFollowTheRateAndTheRangeEndsTheRun) {
+    ShowFolder at25, at50;
+    ProcessResult a = veld({"dw"}, at25, headless({"VELD_SETUP=640x480", "VELD_FRAMES=0-4"}));
+    ASSERT_EQ(a.status, 0) << a.err;
+    ProcessResult b = veld({"dw"}, at50, headless({"VELD_SETUP=640x480", "VELD_FPS=50", "VELD_FRAMES=0-8"}));
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(countFrames(at25), 5);
+    EXPECT_EQ(countFrames(at50), 9);
+    // Frame 2k at 50 per second shows the 40k ms that frame k at 25 per second shows.
+    for (int k = 0; k <= 4; k++) EXPECT_TRUE(readFrame(at50, 2 * k) == readFrame(at25, k)) << "frame " << k;
+    EXPECT_NE(b.err.find("capture: frame 8, music 0:00.160 of "), std::string::npos) << b.err;
+
+    // Past the end the message says where the soundtrack ends at this rate.
+    int length = capturedLength(b.err);
+    ASSERT_GT(length, 1000) << b.err;
+    ShowFolder beyond;
+    ProcessResult r = veld({"dw"}, beyond, headless({"VELD_SETUP=640x480", "VELD_FPS=50", "VELD_FRAMES=100-100000"}));
+    EXPECT_EQ(r.status, 1);
+    int count = captureFrameCount(length, 50);
+    EXPECT_NE(r.err.find("VELD: VELD_FRAMES: frames 100-100000 reach beyond the soundtrack: its 0:0"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" give frames 0 to " + std::to_string(count - 1) + " at 50 frames per second\n"), std::string::npos) << r.err;
+    EXPECT_EQ(countFrames(beyond), 0);
 }
 
 TEST(Show, EndsWhenTheSoundtrackEnds) {
@@ -137,6 +247,15 @@ TEST(Failures, EachEndsWithStatusOneAndItsMessage) {
         {"unknown setup token", nullptr, {"VELD_SETUP=640x480 huge"}, "VELD: VELD_SETUP: unknown token \"huge\". "},
         {"no display, no setup answer", nullptr, {},
          "VELD: There is no display to show the setup dialog on. Set VELD_SETUP to answer it"},
+        {"malformed range", nullptr, {"VELD_SETUP=640x480", "VELD_FRAMES=12"},
+         "VELD: VELD_FRAMES: \"12\" is not a range of frames. Accepted: FIRST-LAST"},
+        {"empty range", nullptr, {"VELD_SETUP=640x480", "VELD_FRAMES=9-3"},
+         "VELD: VELD_FRAMES: \"9-3\" holds no frames: FIRST must not be above LAST"},
+        {"range beyond the soundtrack", nullptr, {"VELD_SETUP=640x480", "VELD_FRAMES=70-100"},
+         "VELD: VELD_FRAMES: frames 70-100 reach beyond the soundtrack: its 0:03.050 give frames 0 to 76 at "
+         "25 frames per second\n"},
+        {"frame rate", nullptr, {"VELD_SETUP=640x480", "VELD_FPS=29.97"},
+         "VELD: VELD_FPS: \"29.97\" is not a frame rate. Accepted: a whole number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,6 +268,8 @@ TEST(Failures, EachEndsWithStatusOneAndItsMessage) {
         ProcessResult r = veld({"dw"}, folder, headless(c.env));
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        expectMessagesOnLinesOfTheirOwn(r.err);
+        EXPECT_EQ(countFrames(folder), 0);
     }
 }
 

@@ -15,11 +15,7 @@ TEST(SetupAnswer, TokensFillTheRunFields) {
     unsetEnv("FUCK_VELD");
     int modes[64];
     int count = listDisplayModes(modes, 64);
-    ASSERT_EQ(count, 12);  // 640x480 .. 1920x1200 of the off-screen list; larger ones are not offered
-    setEnv("FUCK_VELD", "1");
-    int widened[64];
-    EXPECT_EQ(listDisplayModes(widened, 64), 14);  // the override offers every 32-bit mode
-    unsetEnv("FUCK_VELD");
+    ASSERT_EQ(count, 14);  // off screen the whole list, 640x480 .. 3840x2160, for videos up to 2160p
     PlatformMode m;
     ASSERT_TRUE(platformDisplayMode(modes[3], &m));
     ASSERT_EQ(m.width, 1280);
@@ -48,13 +44,14 @@ TEST(SetupAnswer, TokensFillTheRunFields) {
 
     const char* accepted = "Accepted, separated by blanks or commas: a listed size (640x480, 800x600, "
                            "1024x768, 1280x720, 1280x800, 1280x1024, 1366x768, 1440x900, 1600x900, "
-                           "1680x1050, 1920x1080, 1920x1200), fullscreen or windowed, loop, antialias, "
+                           "1680x1050, 1920x1080, 1920x1200, 2560x1440, 3840x2160), fullscreen or "
+                           "windowed, loop, antialias, "
                            "4:3, 16:10 or 16:9";
     MessageRecorder rec;
     applySetupAnswer("windowed bogus", modes, count);
-    applySetupAnswer("2560x1440", modes, count);
+    applySetupAnswer("2560x1600", modes, count);
     ASSERT_EQ(rec.errors.size(), 2u);
     EXPECT_EQ(rec.errors[0], std::string("VELD_SETUP: unknown token \"bogus\". ") + accepted);
     EXPECT_EQ(rec.errors[1],
-              std::string("VELD_SETUP: no listed display mode has the size \"2560x1440\". ") + accepted);
+              std::string("VELD_SETUP: no listed display mode has the size \"2560x1600\". ") + accepted);
 }

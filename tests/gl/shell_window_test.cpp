@@ -3,6 +3,8 @@
 // VELD_SETUP. The SDL back end's own messages are tested in sdl2_events_test.cpp.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "audio/audio.h"
@@ -107,9 +109,10 @@ TEST_F(Screenshot, OddWidthRowsArePaddedAndBlueComesFirst) {
     EXPECT_EQ(at(2 * 16 + 14), 10);
     for (int row = 0; row < 3; row++) EXPECT_EQ(at(row * 16 + 15), 0) << "padding of row " << row;
     EXPECT_EQ(readFile(dir.file("vop00001.bmp")), file);
+    EXPECT_FALSE(fileExists(dir.file("vop00000.bmp.part")));
 }
 
-TEST_F(Screenshot, AFileThatCannotBeWrittenIsAFatalErrorNamingIt) {
+TEST_F(Screenshot, AFileThatCannotBeWrittenIsAFatalErrorNamingItAndLeavesNoPartOfIt) {
     displaySettings.width = 64;
     displaySettings.height = 64;
     ASSERT_TRUE(makeDir(dir.file("vop00000.bmp")));
@@ -117,9 +120,13 @@ TEST_F(Screenshot, AFileThatCannotBeWrittenIsAFatalErrorNamingIt) {
         MessageRecorder rec;
         writeScreenshot();
         ASSERT_EQ(rec.errors.size(), 1u);
-        EXPECT_EQ(rec.errors[0], "Could not write vop00000.bmp: " + folderWriteError());
+        // The finished frame cannot take the folder's place: EISDIR on every system.
+        EXPECT_EQ(rec.errors[0], std::string("Could not write vop00000.bmp: ") + strerror(EISDIR));
+        EXPECT_FALSE(fileExists(dir.file("vop00000.bmp.part")));
     }
-    // A full disk: the header fits, the pixels do not.
+    // A full disk: the header fits, the pixels do not. Nothing cut off stays under the frame's
+    // name, and a file of that name from an earlier capture stays as it was.
+    writeFile(dir.file("vop00001.bmp"), "an earlier capture's frame");
     {
         MessageRecorder rec;
         {
@@ -130,6 +137,12 @@ TEST_F(Screenshot, AFileThatCannotBeWrittenIsAFatalErrorNamingIt) {
         ASSERT_EQ(rec.errors.size(), 1u);
         EXPECT_EQ(rec.errors[0], "Could not write vop00001.bmp: File too large");
     }
+    EXPECT_EQ(readFile(dir.file("vop00001.bmp")), "an earlier capture's frame");
+    EXPECT_FALSE(fileExists(dir.file("vop00001.bmp.part")));
+    // With room again the earlier file is replaced whole.
+    screenshotIndex = 1;
+    writeScreenshot();
+    EXPECT_EQ(readFile(dir.file("vop00001.bmp")).size(), 54u + 64 * 64 * 3);
     displaySettings.width = displaySettings.height = 64;
 }
 

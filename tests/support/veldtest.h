@@ -45,8 +45,6 @@ bool makeDir(const std::string& path);     // false when it exists or cannot be 
 std::string currentDir();
 bool changeDir(const std::string& path);
 
-// strerror's text for a folder opened as a file for writing: POSIX says EISDIR, Windows EACCES.
-std::string folderWriteError();
 // Whether a folder opens as a file for reading, so that the failure comes with the first read
 // (POSIX); Windows refuses it at the opening.
 extern const bool FOLDERS_OPEN_FOR_READING;

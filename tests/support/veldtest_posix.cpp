@@ -31,8 +31,6 @@ std::string currentDir() {
 
 bool changeDir(const std::string& path) { return chdir(path.c_str()) == 0; }
 
-std::string folderWriteError() { return strerror(EISDIR); }
-
 const bool FOLDERS_OPEN_FOR_READING = true;
 
 const bool CHILD_GL_DRIVER_READS_ENVIRONMENT = true;

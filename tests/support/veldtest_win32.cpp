@@ -30,8 +30,6 @@ std::string currentDir() {
 bool changeDir(const std::string& path) { return SetCurrentDirectoryA(path.c_str()) != 0; }
 
 // The C library maps the system's "access denied" for a folder to EACCES.
-std::string folderWriteError() { return strerror(EACCES); }
-
 const bool FOLDERS_OPEN_FOR_READING = false;
 
 const bool CHILD_GL_DRIVER_READS_ENVIRONMENT = false;

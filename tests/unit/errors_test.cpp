@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "core/core.h"
 #include "veldtest.h"
@@ -21,6 +22,41 @@ TEST(FatalError, ChildExitsWithStatusOneAndOneLine) {
             fatalError("Error occured while creating a window!");
         },
         ::testing::ExitedWithCode(1), "VELD: Error occured while creating a window!\nshutdown hook ran");
+}
+
+// Stderr holding a text exactly, which the simple regular expressions of Windows' GoogleTest
+// cannot say for control characters.
+class Holds : public testing::MatcherInterface<const std::string&> {
+public:
+    explicit Holds(std::string text) : text(std::move(text)) {}
+    bool MatchAndExplain(const std::string& err, testing::MatchResultListener*) const override {
+        std::string lf;  // line ends as LF alone, also where the system writes CR LF
+        for (size_t i = 0; i < err.size(); i++)
+            if (!(err[i] == '\r' && i + 1 < err.size() && err[i + 1] == '\n')) lf += err[i];
+        return lf.find(text) != std::string::npos;
+    }
+    void DescribeTo(std::ostream* os) const override { *os << "holds the expected text"; }
+
+private:
+    std::string text;
+};
+
+TEST(FatalError, EveryMessageStartsALineOfItsOwnAfterTheStatusLine) {
+    unsetEnv("FUCK_VELD");
+    NoDesktop noDesktop;
+    EXPECT_EXIT(
+        {
+            showStatusLine("capture: frame 1 ");
+            showStatusLine("capture: frame 2 ");
+            warning("first");
+            warning("second");  // no empty line between messages
+            showStatusLine("capture: frame 3 ");
+            fatalError("Could not write vop00003.bmp: File too large");
+        },
+        ::testing::ExitedWithCode(1),
+        testing::Matcher<const std::string&>(
+            new Holds("\rcapture: frame 1 \rcapture: frame 2 \nVELD: first\nVELD: second\n"
+                      "\rcapture: frame 3 \nVELD: Could not write vop00003.bmp: File too large\n")));
 }
 
 // Stderr holding "VELD: error opening file: x{7900,7979}\n", checked without a regular expression:

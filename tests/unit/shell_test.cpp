@@ -65,17 +65,20 @@ TEST(Keys, EscapeThroughTheWindowProcedure) {
 TEST(SetupModes, WhichModesAreOffered) {
     struct Case {
         int width, height, bits;
-        int normal, widened;
+        int normal, offscreen, widened;
     } cases[] = {
-        {1920, 1200, 32, 1, 1}, {640, 480, 32, 1, 1},   {640, 360, 32, 1, 1},
-        {1920, 1440, 32, 0, 1}, {2560, 1440, 32, 0, 1}, {639, 480, 32, 0, 1},
-        {1280, 359, 32, 0, 1},  {800, 600, 16, 0, 0},   {800, 600, 24, 0, 0},
-        {1024, 768, 31, 0, 0},
+        {1920, 1200, 32, 1, 1, 1}, {640, 480, 32, 1, 1, 1},   {640, 360, 32, 1, 1, 1},
+        {1920, 1440, 32, 0, 1, 1}, {2560, 1440, 32, 0, 1, 1}, {3840, 2160, 32, 0, 1, 1},
+        {3841, 2160, 32, 0, 0, 1}, {3840, 2161, 32, 0, 0, 1}, {639, 480, 32, 0, 0, 1},
+        {1280, 359, 32, 0, 0, 1},  {800, 600, 16, 0, 0, 0},   {800, 600, 24, 0, 0, 0},
+        {1024, 768, 31, 0, 0, 0},  {3840, 2160, 24, 0, 0, 0},
     };
     for (const Case& c : cases) {
         PlatformMode mode = {"Display 0", c.width, c.height, c.bits, 60};
-        EXPECT_EQ(modeIsListed(&mode, 0), c.normal) << c.width << "x" << c.height << "x" << c.bits;
-        EXPECT_EQ(modeIsListed(&mode, 1), c.widened) << c.width << "x" << c.height << "x" << c.bits;
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.bits);
+        EXPECT_EQ(modeIsListed(&mode, 0, 0), c.normal);
+        EXPECT_EQ(modeIsListed(&mode, 0, 1), c.offscreen);
+        EXPECT_EQ(modeIsListed(&mode, 1, 0), c.widened);
     }
 }
 
