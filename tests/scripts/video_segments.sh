@@ -46,7 +46,10 @@ while read -r point signal segments; do
   [ "$point" != crash ] || wait_for "$point" "compgen -G '$work/.frames-*/vop*.bmp' >/dev/null" || continue
   stop_video "$point" "$signal"
   [ "$(cat "$target")" = old ] || fail "$point: the older video was changed"
-  [ -z "$(find "$out" -maxdepth 1 -name ".$point.mp4.*.part")" ] || fail "$point: a partial video was left"
+  # A crash cannot tidy up after itself: its partial video, under a hidden name, goes with the
+  # rerun (no_leftovers below).
+  [ "$signal" = KILL ] || [ -z "$(find "$out" -maxdepth 1 -name ".$point.mp4.*.part")" ] ||
+    fail "$point: a partial video was left"
   kept=$(ls "$work"/seg-*.mp4 2>/dev/null | wc -l)
   [ "$kept" -ge "$segments" ] || fail "$point: $kept finished segments kept, $segments expected"
   if [ "$signal" = INT ]; then
