@@ -32,9 +32,9 @@ run() {  # name, then arguments of scripts/video; output in $scratch/NAME.log
   TMPDIR=$scratch/tmp-$name "$video" --build "$build" "$@" >"$scratch/$name.log" 2>&1
 }
 
-leftovers() {  # name, output folder: the work folder and the partial file must be gone
-  [ -z "$(ls -A "$scratch/tmp-$1")" ] || fail "$1: work folder left behind: $(ls "$scratch/tmp-$1")"
-  [ -z "$(find "$2" -maxdepth 1 -name '.*.part')" ] || fail "$1: partial output left behind"
+leftovers() {  # name, output folder: no temporary files, no work folder, no partial file
+  [ -z "$(ls -A "$scratch/tmp-$1")" ] || fail "$1: temporary files left behind: $(ls "$scratch/tmp-$1")"
+  [ -z "$(find "$2" -mindepth 1 -maxdepth 1 -name '.*')" ] || fail "$1: left behind: $(ls -A "$2")"
 }
 
 # --- A whole video: streams, frames, size, duration, audio from 0, moov first.
@@ -60,7 +60,7 @@ if run ok --data "$data" "$out" 640x480 4:3; then
   mdat=$(grep -obUaF mdat "$out" | head -1 | cut -d: -f1)
   if [ -z "$moov" ] || [ -z "$mdat" ] || [ "$moov" -ge "$mdat" ]; then fail "moov is not before mdat (no faststart)"; fi
   grep -q "^video: $out, .* MB, 0:03\.[0-9]*, $frames frames$" "$scratch/ok.log" || fail "no final line: $(tail -1 "$scratch/ok.log")"
-  grep -q 'capture: frame' "$scratch/ok.log" || fail "no capture progress shown"
+  grep -q "video: [0-9]* of $frames frames, [0-9.]* frames/s" "$scratch/ok.log" || fail "no progress shown"
   [ "$(stat -c %a "$out")" = "$(printf '%o' $((0666 & ~8#$(umask))))" ] ||
     fail "the video's permissions are $(stat -c %a "$out"), not those of a new file"
 else
@@ -113,7 +113,7 @@ while IFS='|' read -r name env options size expect; do
     leftovers "$name-$existing" "$dir"
   done
 done <<TABLE
-missing-photo||--data $nophoto|640x480|VELD: .*bg.jpg
+missing-photo||--data $nophoto|640x480|no photograph: .*bg.jpg
 unlisted-size||--data $data|1000x1000|VELD: .*1000x1000
 ffmpeg-error|PATH=$shim:$PATH|--data $data|640x480|no_such_option
 no-soundtrack||--data $scratch/empty|640x480|no soundtrack
