@@ -48,10 +48,14 @@ struct GlFormat {
     int samples;  // 0: no multisampling
 };
 // A hidden window whose drawable area is width x height and whose visual fits format; null
-// when the window or a matching visual cannot be had.
+// when the window or a matching visual cannot be had, with the reason in platformError().
 PlatformWindow* platformCreateWindow(const char* caption, int x, int y, int width, int height,
                                      const GlFormat* format);
-// Makes the window full screen in mode (a real mode switch; headless: nothing to switch).
+// After platformCreateWindow returned null: 1 when it was only the format that could not be had
+// (no pixel format or visual fits it), 0 when the window failed for another reason.
+int platformFormatMissing();
+// Makes the window full screen in mode (a real mode switch; headless: nothing to switch). The
+// shell asks this of one window only, so the display switches once.
 int platformEnterFullscreen(PlatformWindow* window, const PlatformMode* mode);
 // Puts the desktop mode back; 0 with the reason in platformError() when that failed.
 int platformLeaveFullscreen(PlatformWindow* window);

@@ -8,7 +8,5 @@ extern int recreatingWindow;
 
 // The capability checks on the first context and the entry points they load.
 void initExtensions();
-// The final window for the display settings as the checks left them; failing is fatal.
-void openFinalWindow();
 // Ends the progress line when the show stops before the capture is complete (Esc).
 void finishCaptureProgress();
