@@ -70,6 +70,11 @@ void setupRendering() {
 }
 
 void startDemo() {
+    static const char soundtrack[] = "data/Vorlane.mp3";
+    // Decoding the soundtrack takes about as long as loading the content; it runs beside the
+    // dialog, the loading and the pause instead of after them. A file that cannot be played is
+    // still reported where the music starts, at the end of the pause.
+    prepareMusic(soundtrack);
     setupDisplay();
     loadContent();
     resetRenderState(&clearOnlyColor);
@@ -77,7 +82,7 @@ void startDemo() {
     platformSleep(2000);
     loadingDone += 1;
     resetRenderState(&clearOnlyColor);
-    startMusic("data/Vorlane.mp3", 118.0f, displaySettings.loop);
+    startMusic(soundtrack, 118.0f, displaySettings.loop);
 }
 
 // One frame of the show (or of the capture), then the swap.
