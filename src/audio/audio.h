@@ -10,6 +10,9 @@ extern float bandEnergy[4]; // sums of spectrum bins 0-15, 16-63, 64-127, 128-51
 // the shell increments it for Esc, a closed window and the end of a capture, and reads it.
 extern std::atomic<int> quitRequested;
 
+// Starts reading and decoding the soundtrack on a worker thread; startMusic with the same path
+// waits for it and reports what went wrong with the file, as it would have on its own.
+void prepareMusic(const char* path);
 void startMusic(const char* path, float bpm, int loop);
 float demoTime();
 void seekDemoTime(float patterns);

@@ -1,7 +1,12 @@
-// The soundtrack stream and the demo clock: demo time in patterns is the stream position.
+// The soundtrack stream and the demo clock: demo time in patterns is the stream position. The
+// soundtrack is read and decoded on a worker thread while the content loads, so that the music
+// starts right after the pause however long it is.
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <future>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include "audio/audio.h"
@@ -35,17 +40,61 @@ void initSound(float bpm) {
     soundDspSetActive(soundDspGetFFTUnit(), 1);
 }
 
+// The soundtrack as read and decoded, ready for a stream, or what went wrong with it.
+struct Soundtrack {
+    int16_t* pcm;         // null on failure
+    long frames;
+    const char* problem;  // the file could not be read: "error opening file" or "error reading file"
+    int error;            // the library's error code when the data did not decode
+};
+
+static Soundtrack readSoundtrack(const std::string& path) {
+    Soundtrack track = {nullptr, 0, nullptr, SOUND_ERR_NONE};
+    long length = 0;
+    unsigned char* data = loadWholeFile(path.c_str(), &length, &track.problem);
+    if (!data) return track;
+    // The decoded copy is all the stream needs; the file's bytes go at once.
+    track.pcm = soundDecodeMp3(data, (size_t)length, &track.frames, &track.error);
+    free(data);
+    return track;
+}
+
+// The worker's result. The thread is detached: a fatal error may end the process while it is
+// still decoding, and a joinable thread left behind at exit would abort the process instead.
+static struct {
+    std::string path;
+    std::future<Soundtrack> result;
+} prepared;
+
+void prepareMusic(const char* path) {
+    std::packaged_task<Soundtrack()> task([p = std::string(path)] { return readSoundtrack(p); });
+    std::future<Soundtrack> result = task.get_future();
+    try {
+        std::thread(std::move(task)).detach();
+    } catch (const std::system_error&) {
+        return;  // no thread to be had: startMusic reads the file itself
+    }
+    prepared.path = path;
+    prepared.result = std::move(result);
+}
+
+// The prepared soundtrack when it is this one (waiting for the worker to finish), else read now.
+static Soundtrack takeSoundtrack(const char* path) {
+    if (prepared.result.valid() && prepared.path == path) return prepared.result.get();
+    prepared.result = std::future<Soundtrack>();
+    return readSoundtrack(path);
+}
+
 void startMusic(const char* path, float bpm, int loop) {
     initSound(bpm);
-    unsigned char* data = readWholeFile(path);
-    int length = fileSize(path);
+    Soundtrack track = takeSoundtrack(path);
+    if (track.problem)
+        fatalErrorf("%s: %s", track.problem, path);
+    else if (!track.pcm)
+        // Undecodable data would otherwise play as a silent show that never ends.
+        fatalErrorf("error decoding file: %s (%s)", path, soundErrorText(track.error));
     unsigned mode = SOUND_LOADMEMORY | SOUND_MPEGACCURATE | (loop ? SOUND_LOOP_NORMAL : SOUND_NORMAL);
-    musicStream = soundStreamOpen(data, mode, 0, length);
-    // Undecodable data would otherwise play as a silent show that never ends.
-    if (!musicStream && data)
-        fatalErrorf("error decoding file: %s (%s)", path, soundErrorText(soundGetError()));
-    // The stream holds its own decoded copy; the file's bytes are no longer needed.
-    free(data);
+    musicStream = track.pcm ? soundStreamOpenPcm(track.pcm, track.frames, mode) : nullptr;
     soundStreamSetEndCallback(musicStream, streamCallback, nullptr);
     soundStreamSetSyncCallback(musicStream, streamCallback, nullptr);
     if (musicChannel < 0) {

@@ -1,6 +1,7 @@
 // Core utilities, the bottom layer that every other folder may use: the fatal path and warnings,
 // reading data files, the shared random generator, scalar helpers, vector maths and the scratch
-// allocator. Everything here is plain global state used from the main thread only.
+// allocator. Everything here is plain global state used from the main thread only (loadWholeFile
+// touches none).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,9 @@ void endStatusLine();  // with a line break, when a status line is open
 unsigned char* readWholeFile(const char* path);  // malloc'ed, exactly the file's bytes
 int fileSize(const char* path);
 FILE* openFileForReading(const char* path);      // binary; the caller closes it
+// The same whole-file read for any thread, never fatal: null with *problem set to "error opening
+// file" or "error reading file" for the caller to report with the path.
+unsigned char* loadWholeFile(const char* path, long* length, const char** problem);
 
 // ---- random numbers and scalar maths ----
 extern uint32_t randomSeed;   // content generators assign fixed values; nothing else resets it

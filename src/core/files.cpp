@@ -1,5 +1,5 @@
-// Reading data files. Every failure is fatal and names the file; a buffer is handed out only
-// when the whole file is in it.
+// Reading data files. Every failure names the file and, but for loadWholeFile, is fatal; a
+// buffer is handed out only when the whole file is in it.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -36,22 +36,36 @@ static long lengthOf(FILE* f) {
     return ftell(f);
 }
 
-unsigned char* readWholeFile(const char* path) {
-    FILE* f = openFileForReading(path);
-    if (!f) return nullptr;
-    long length = lengthOf(f);
-    unsigned char* data = nullptr;
-    size_t got = 0;
-    if (length >= 0 && fseek(f, 0, SEEK_SET) == 0) {
-        data = (unsigned char*)malloc(length > 0 ? (size_t)length : 1);
-        if (data) got = fread(data, 1, (size_t)length, f);
-    }
-    fclose(f);
-    if (!data || got != (size_t)length) {
-        free(data);
-        fatalErrorf("error reading file: %s", path);
+unsigned char* loadWholeFile(const char* path, long* length, const char** problem) {
+    *length = 0;
+    FILE* f = fopen(path, "rb");
+    if (!f) {
+        *problem = "error opening file";
         return nullptr;
     }
+    long size = lengthOf(f);
+    unsigned char* data = nullptr;
+    size_t got = 0;
+    if (size >= 0 && fseek(f, 0, SEEK_SET) == 0) {
+        data = (unsigned char*)malloc(size > 0 ? (size_t)size : 1);
+        if (data) got = fread(data, 1, (size_t)size, f);
+    }
+    fclose(f);
+    if (!data || got != (size_t)size) {
+        free(data);
+        *problem = "error reading file";
+        return nullptr;
+    }
+    *problem = nullptr;
+    *length = size;
+    return data;
+}
+
+unsigned char* readWholeFile(const char* path) {
+    long length;
+    const char* problem;
+    unsigned char* data = loadWholeFile(path, &length, &problem);
+    if (!data) fatalErrorf("%s: %s", problem, path);
     return data;
 }
 

@@ -35,8 +35,10 @@ float sinTurns(float x) {
     // Out-of-range phases would overflow the int conversion; their sine is meaningless anyway.
     if (!(p > -2147483520.0f && p < 2147483520.0f)) return 0.0f;
     int i = (int)p;
-    float f = p - (float)i;
-    return (float)((1.0f - f) * sineTable[i & 2047] + f * sineTable[(i + 1) & 2047]);
+    float f = p - (float)i;  // exact, i being p's integer part
+    // The blend is made in double and rounded to float once, at the end.
+    double blend = (1.0 - f) * sineTable[i & 2047] + (double)f * sineTable[(i + 1) & 2047];
+    return (float)blend;
 }
 
 int nextPowerOfTwo(int n) {

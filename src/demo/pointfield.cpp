@@ -14,7 +14,9 @@ float noiseTableB[1024];  // filled by the scene's table schedule before the gal
 
 static const double radiansToTurns = 0.15915494309189535;
 
-static inline float s(double x) { return sinTurns((float)(x * radiansToTurns)); }
+// The angle is rounded to float first, then turned into turns: the shell's points sit where these
+// two roundings put them.
+static inline float s(double x) { return sinTurns((float)((double)(float)x * radiansToTurns)); }
 
 Vec3 ringDirection(double i, float t) {
     return Vec3{0, s(0.81414 * t + 2.5341 * i), s(0.90623 * t + 3.2818 * i)};

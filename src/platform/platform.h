@@ -48,10 +48,14 @@ struct GlFormat {
     int samples;  // 0: no multisampling
 };
 // A hidden window whose drawable area is width x height and whose visual fits format; null
-// when the window or a matching visual cannot be had.
+// when the window or a matching visual cannot be had, with the reason in platformError().
 PlatformWindow* platformCreateWindow(const char* caption, int x, int y, int width, int height,
                                      const GlFormat* format);
-// Makes the window full screen in mode (a real mode switch; headless: nothing to switch).
+// After platformCreateWindow returned null: 1 when it was only the format that could not be had
+// (no pixel format or visual fits it), 0 when the window failed for another reason.
+int platformFormatMissing();
+// Makes the window full screen in mode (a real mode switch; headless: nothing to switch). The
+// shell asks this of one window only, so the display switches once.
 int platformEnterFullscreen(PlatformWindow* window, const PlatformMode* mode);
 // Puts the desktop mode back; 0 with the reason in platformError() when that failed.
 int platformLeaveFullscreen(PlatformWindow* window);
@@ -105,8 +109,8 @@ int platformSetupDialog(const char* const* modeTexts, int modeCount, SetupAnswer
 // spectrum of what is being heard. Its calls follow the program's sound interface one to one
 // under names of our own; the music code (src/audio) is its only user.
 //
-// Threads: every call is for the main thread. The device's thread only copies PCM, advances the
-// play position and calls the end callback.
+// Threads: every call is for the main thread, but for soundDecodeMp3. The device's thread only
+// copies PCM, advances the play position and calls the end callback.
 
 struct SoundStream;
 struct SoundDspUnit;
@@ -168,6 +172,13 @@ void soundDspSetActive(SoundDspUnit* unit, int active);
 // (SOUND_ERR_FILE_FORMAT) or is damaged or truncated (SOUND_ERR_FILE_BAD). The caller's
 // buffer is not kept.
 SoundStream* soundStreamOpen(const void* data, unsigned mode, int offset, int length);
+// Whole-file decoding into 44.1 kHz stereo 16-bit PCM, the work of soundStreamOpen, for any
+// thread: it touches no state of the library, so a soundtrack can be decoded before soundInit.
+// Returns the PCM (malloc) and its length in frames, or null with *error set.
+int16_t* soundDecodeMp3(const void* data, size_t length, long* frames, int* error);
+// A stream over PCM that soundDecodeMp3 made. The stream owns it from here: it is freed with the
+// stream, or at once when no stream can be made.
+SoundStream* soundStreamOpenPcm(int16_t* pcm, long frames, unsigned mode);
 int soundStreamSetEndCallback(SoundStream* stream, SoundStreamCallback callback, void* user);
 int soundStreamSetSyncCallback(SoundStream* stream, SoundStreamCallback callback, void* user);
 // Channel (always 0: one stream plays at a time) or -1 on failure.
@@ -187,9 +198,6 @@ int soundStreamClose(SoundStream* stream);
 // Tests drive the real dialog from here: called once with the dialog when it is shown.
 extern void (*setupDialogHook)(void* dialog);
 
-// Whole-file decoding into 44.1 kHz stereo 16-bit PCM. Returns the PCM (malloc) and its
-// length in frames, or null with *error set.
-int16_t* soundDecodeMp3(const void* data, size_t length, long* frames, int* error);
 long soundStreamFrames(SoundStream* stream);
 const int16_t* soundStreamPcm(SoundStream* stream);
 

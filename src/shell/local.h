@@ -8,5 +8,3 @@ extern int recreatingWindow;
 
 // The capability checks on the first context and the entry points they load.
 void initExtensions();
-// The final window for the display settings as the checks left them; failing is fatal.
-void openFinalWindow();

@@ -57,6 +57,9 @@ PlatformWindow* openWindow(int fullscreen, int depthBits, const char* caption, i
                            WindowProcedure procedure);
 int reopenWindowARB(int fullscreen, int depthBits, const char* caption, int x, int y,
                     WindowProcedure procedure, int multisample);
+// The final window for the display settings as the checks left them; failing is fatal, with the
+// text for what failed.
+void openFinalWindow();
 void checkAlphaBits();
 
 // ---- capture mode ----

@@ -77,6 +77,11 @@ void setupRendering() {
 }
 
 void startDemo() {
+    static const char soundtrack[] = "data/Vorlane.mp3";
+    // Decoding the soundtrack takes about as long as loading the content; it runs beside the
+    // dialog, the loading and the pause instead of after them. A file that cannot be played is
+    // still reported where the music starts, at the end of the pause.
+    prepareMusic(soundtrack);
     setupDisplay();
     loadContent();
     resetRenderState(&clearOnlyColor);
@@ -84,7 +89,7 @@ void startDemo() {
     platformSleep(2000);
     loadingDone += 1;
     resetRenderState(&clearOnlyColor);
-    startMusic("data/Vorlane.mp3", 118.0f, displaySettings.loop);
+    startMusic(soundtrack, 118.0f, displaySettings.loop);
     if (captureMode) beginCapture();
 }
 

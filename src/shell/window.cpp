@@ -23,13 +23,6 @@ static void destroyWindow(PlatformWindow* window, WindowProcedure procedure) {
     if (procedure) procedure(&destroyed);
 }
 
-static PlatformWindow* createWindow(const char* caption, int x, int y, const GlFormat* format,
-                                    PlatformMode* mode) {
-    if (!platformDisplayMode(displaySettings.modeIndex, mode)) return nullptr;
-    // The drawable area is the mode's size: there is no frame allowance to add.
-    return platformCreateWindow(caption, x, y, mode->width, mode->height, format);
-}
-
 PlatformWindow* openWindow(int fullscreen, int depthBits, const char* caption, int x, int y,
                            WindowProcedure procedure) {
     PlatformMode mode;
@@ -37,16 +30,16 @@ PlatformWindow* openWindow(int fullscreen, int depthBits, const char* caption, i
     displaySettings.width = mode.width;
     displaySettings.height = mode.height;
     GlFormat plain = {mode.bitsPerPixel, 0, depthBits, 0};
-    PlatformWindow* window = createWindow(caption, x, y, &plain, &mode);
+    // The drawable area is the mode's size: there is no frame allowance to add.
+    PlatformWindow* window = platformCreateWindow(caption, x, y, mode.width, mode.height, &plain);
     if (!window) return nullptr;
     firstSet.window = window;
     firstSet.procedure = procedure;
-    if (fullscreen) {
-        if (!platformEnterFullscreen(window, &mode)) return nullptr;
-        firstSet.switchedMode = 1;
-    }
+    // In full screen the first window stays hidden and never switches the display: it lives only
+    // for its context, and a mode it switched would be undone with it, before the final window
+    // switches again. The viewer sees one switch, the final window's.
     platformShowCursor(!fullscreen);
-    platformShowWindow(window);
+    if (!fullscreen) platformShowWindow(window);
     firstSet.context = platformCreateContext(window);
     if (!firstSet.context) return nullptr;
     return window;
@@ -64,10 +57,12 @@ int reopenWindowARB(int fullscreen, int depthBits, const char* caption, int x, i
     firstSet.context = nullptr;
 
     PlatformMode mode;
+    if (!platformDisplayMode(displaySettings.modeIndex, &mode)) return 0;
     GlFormat wanted = {24, 8, depthBits, multisample ? 4 : 0};
-    PlatformWindow* window = createWindow(caption, x, y, &wanted, &mode);
+    PlatformWindow* window = platformCreateWindow(caption, x, y, mode.width, mode.height, &wanted);
     if (!window) {
-        // No visual has the wanted format: the same answer as a failed pixel-format choice.
+        // Only a missing pixel format is reported here; the caller names any other failure.
+        if (!platformFormatMissing()) return 0;
         if (multisample)
             fatalError("Did not find any suitable pixelformats with multisampling, try without FSAA");
         else
@@ -76,8 +71,6 @@ int reopenWindowARB(int fullscreen, int depthBits, const char* caption, int x, i
     }
     finalSet.window = window;
     finalSet.procedure = procedure;
-    // Each SDL window switches the mode for itself; the first one put the desktop back when
-    // it went, so the final one switches again.
     if (fullscreen) {
         if (!platformEnterFullscreen(window, &mode)) return 0;
         finalSet.switchedMode = 1;

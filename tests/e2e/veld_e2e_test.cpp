@@ -79,8 +79,11 @@ static int capturedLength(const std::string& err) {
 
 TEST(Capture, WritesEveryFortyMillisecondsOfTheSoundtrackIdenticallyEachTime) {
     ShowFolder first, second;
-    ProcessResult a = veld({"dw"}, first, headless({"VELD_SETUP=640x480"}));
+    // The first run with whatever sound the machine has: where that is no sound card, our one
+    // line says so, and the sound system's own lines stay off stderr.
+    ProcessResult a = veld({"dw"}, first, headless({"VELD_SETUP=640x480", "SDL_AUDIODRIVER="}));
     ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.err.find("ALSA lib"), std::string::npos) << a.err;
     int length = capturedLength(a.err);
     ASSERT_GT(length, 1000) << a.err;
     int expected = (length + 39) / 40;  // frame n shows n x 40 ms, for every n x 40 below the end
@@ -232,29 +235,36 @@ TEST(Failures, EachEndsWithStatusOneAndItsMessage) {
     struct Case {
         const char* name;
         const char* removeFile;
+        const char* soundtrack;  // replaces the soundtrack
         std::vector<std::string> env;
         std::string message;
         bool throughTheDriver = false;  // the GL driver must read the child's environment
     } cases[] = {
-        {"missing photograph", "data/bg.jpg", {"VELD_SETUP=640x480"},
+        {"missing photograph", "data/bg.jpg", nullptr, {"VELD_SETUP=640x480"},
          "VELD: error opening file: data/bg.jpg\n"},
-        {"missing soundtrack", "data/Vorlane.mp3", {"VELD_SETUP=640x480"},
+        {"missing soundtrack", "data/Vorlane.mp3", nullptr, {"VELD_SETUP=640x480"},
          "VELD: error opening file: data/Vorlane.mp3\n"},
+        {"soundtrack that is not MP3", nullptr, "tests/fixtures/audio/notmp3.txt", {"VELD_SETUP=640x480"},
+         "VELD: error decoding file: data/Vorlane.mp3 (Unknown file format)\n"},
+        {"truncated soundtrack", nullptr, "tests/fixtures/audio/truncated.mp3", {"VELD_SETUP=640x480"},
+         "VELD: error decoding file: data/Vorlane.mp3 (Error loading file)\n"},
         {"missing extension",
+         nullptr,
          nullptr,
          {"VELD_SETUP=640x480", "MESA_EXTENSION_OVERRIDE=-GL_ARB_multitexture"},
          "VELD: Your display adapter does not support the required extension GL_ARB_multitexture!\n", true},
-        {"unknown setup token", nullptr, {"VELD_SETUP=640x480 huge"}, "VELD: VELD_SETUP: unknown token \"huge\". "},
-        {"no display, no setup answer", nullptr, {},
+        {"unknown setup token", nullptr, nullptr, {"VELD_SETUP=640x480 huge"},
+         "VELD: VELD_SETUP: unknown token \"huge\". "},
+        {"no display, no setup answer", nullptr, nullptr, {},
          "VELD: There is no display to show the setup dialog on. Set VELD_SETUP to answer it"},
-        {"malformed range", nullptr, {"VELD_SETUP=640x480", "VELD_FRAMES=12"},
+        {"malformed range", nullptr, nullptr, {"VELD_SETUP=640x480", "VELD_FRAMES=12"},
          "VELD: VELD_FRAMES: \"12\" is not a range of frames. Accepted: FIRST-LAST"},
-        {"empty range", nullptr, {"VELD_SETUP=640x480", "VELD_FRAMES=9-3"},
+        {"empty range", nullptr, nullptr, {"VELD_SETUP=640x480", "VELD_FRAMES=9-3"},
          "VELD: VELD_FRAMES: \"9-3\" holds no frames: FIRST must not be above LAST"},
-        {"range beyond the soundtrack", nullptr, {"VELD_SETUP=640x480", "VELD_FRAMES=70-100"},
+        {"range beyond the soundtrack", nullptr, nullptr, {"VELD_SETUP=640x480", "VELD_FRAMES=70-100"},
          "VELD: VELD_FRAMES: frames 70-100 reach beyond the soundtrack: its 0:03.050 give frames 0 to 76 at "
          "25 frames per second\n"},
-        {"frame rate", nullptr, {"VELD_SETUP=640x480", "VELD_FPS=29.97"},
+        {"frame rate", nullptr, nullptr, {"VELD_SETUP=640x480", "VELD_FPS=29.97"},
          "VELD: VELD_FPS: \"29.97\" is not a frame rate. Accepted: a whole number"},
     };
     for (const Case& c : cases) {
@@ -265,10 +275,12 @@ TEST(Failures, EachEndsWithStatusOneAndItsMessage) {
         }
         ShowFolder folder;
         if (c.removeFile) std::remove(folder.dir.file(c.removeFile).c_str());
+        if (c.soundtrack) writeFile(folder.dir.file("data/Vorlane.mp3"), readFile(sourcePath(c.soundtrack)));
         ProcessResult r = veld({"dw"}, folder, headless(c.env));
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         expectMessagesOnLinesOfTheirOwn(r.err);
+        // A soundtrack read beside the loading is still reported before the show begins.
         EXPECT_EQ(countFrames(folder), 0);
     }
 }

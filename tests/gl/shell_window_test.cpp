@@ -57,6 +57,36 @@ TEST_F(ShellWindow, FatalErrorPathCanCloseAnyNumberOfTimes) {
     EXPECT_FALSE(glContextCurrent());
 }
 
+// What failed is what is said: no pixel format for what was asked (reported where the format is
+// chosen), or the window itself (reported by the caller).
+TEST_F(ShellWindow, FinalWindowFailuresSayWhatFailed) {
+    const std::string noFormat = "Did not find any suitable pixelformats ";
+    for (int multisample : {0, 1}) {
+        SCOPED_TRACE(multisample ? "multisample" : "plain");
+        ASSERT_NE(openWindow(0, 16, "VELD", 0, 0, windowProc), nullptr);
+        MessageRecorder rec;
+        // No driver offers a 64-bit depth buffer.
+        EXPECT_EQ(reopenWindowARB(0, 64, "VELD", 0, 0, windowProc, multisample), 0);
+        ASSERT_EQ(rec.errors.size(), 1u);
+        EXPECT_EQ(rec.errors[0], multisample ? noFormat + "with multisampling, try without FSAA"
+                                             : noFormat + "without multisampling, try with FSAA");
+        closeWindow();
+    }
+    for (int antiAlias : {0, 1}) {
+        SCOPED_TRACE(antiAlias ? "anti-aliased" : "plain");
+        ASSERT_NE(openWindow(0, 16, "VELD", 0, 0, windowProc), nullptr);
+        MessageRecorder rec;
+        displaySettings.antiAlias = antiAlias;
+        displaySettings.modeIndex = 1000000;  // the mode is gone by the second round
+        openFinalWindow();
+        displaySettings.modeIndex = 0;
+        displaySettings.antiAlias = 0;
+        ASSERT_EQ(rec.errors.size(), 1u);
+        EXPECT_EQ(rec.errors[0], antiAlias ? "Multisample init failed!" : "window init failed");
+        closeWindow();
+    }
+}
+
 // ---- screenshots ----
 
 struct Screenshot : testing::Test {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "audio/audio.h"
 #include "core/core.h"
@@ -163,18 +164,51 @@ TEST_F(Music, FilesThatCannotBePlayedAreClearErrors) {
         {fixture("audio/truncated.mp3"),
          "error decoding file: " + fixture("audio/truncated.mp3") + " (Error loading file)"},
     };
-    for (const Case& c : cases) {
-        MessageRecorder recorder;
-        startMusic(c.path.c_str(), 118.0f, 0);
-        ASSERT_FALSE(recorder.errors.empty()) << c.path;
-        EXPECT_EQ(recorder.errors.front(), c.message);
-        // Carrying on after the error: no stream, a clock standing at 0, no crash.
-        EXPECT_EQ(musicStream, nullptr);
-        EXPECT_EQ(demoTime(), 0.0f);
-        seekDemoTime(1.0f);
-        analyseAudio();
-        stopMusic();
+    // Read where the music starts, or beforehand on the worker: the same message, and only when
+    // the music starts.
+    for (bool prepared : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path + (prepared ? ", prepared" : ""));
+            MessageRecorder recorder;
+            if (prepared) {
+                prepareMusic(c.path.c_str());
+                sleepMs(100);
+                EXPECT_TRUE(recorder.errors.empty());
+            }
+            startMusic(c.path.c_str(), 118.0f, 0);
+            ASSERT_EQ(recorder.errors.size(), 1u);
+            EXPECT_EQ(recorder.errors.front(), c.message);
+            // Carrying on after the error: no stream, a clock standing at 0, no crash.
+            EXPECT_EQ(musicStream, nullptr);
+            EXPECT_EQ(demoTime(), 0.0f);
+            seekDemoTime(1.0f);
+            analyseAudio();
+            stopMusic();
+        }
     }
+}
+
+TEST_F(Music, APreparedSoundtrackPlaysAsOneReadOnTheSpot) {
+    std::string path = fixture("audio/vbr22.mp3");  // resampled: the most work of any fixture
+    startMusic(path.c_str(), 118.0f, 0);
+    ASSERT_NE(musicStream, nullptr);
+    long frames = soundStreamFrames(musicStream);
+    std::vector<int16_t> direct(soundStreamPcm(musicStream), soundStreamPcm(musicStream) + 2 * frames);
+    stopMusic();
+
+    prepareMusic(path.c_str());
+    startMusic(path.c_str(), 118.0f, 0);
+    ASSERT_NE(musicStream, nullptr);
+    ASSERT_EQ(soundStreamFrames(musicStream), frames);
+    EXPECT_EQ(0, memcmp(soundStreamPcm(musicStream), direct.data(), direct.size() * 2));
+    EXPECT_EQ(musicChannel, 0);
+    stopMusic();
+
+    // Prepared under another name: that one is not played.
+    prepareMusic(fixture("audio/cbr44.mp3").c_str());
+    startMusic(path.c_str(), 118.0f, 0);
+    ASSERT_NE(musicStream, nullptr);
+    EXPECT_EQ(soundStreamFrames(musicStream), frames);
 }
 
 TEST_F(Music, FileHelpers) {

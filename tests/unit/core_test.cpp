@@ -50,6 +50,22 @@ TEST(Scalar, SinTurnsWrapsAndExtrapolatesBelowZero) {
     EXPECT_NEAR(sinTurns(-0.25f), -1.0f, 1e-6);
 }
 
+TEST(Scalar, SinTurnsBlendsInDoubleAndRoundsOnce) {
+    float table[2048];
+    for (int k = 0; k < 2048; k++) table[k] = (float)sin(k * (1.0 / 2048) * VELD_PI * 2);
+    int floatBlendDiffers = 0;
+    for (int n = -3000; n < 3000; n++) {
+        float x = n * 0.000737f + 0.0001f;
+        float p = x * 2048;
+        int i = (int)p;
+        float f = p - (float)i;
+        double a = table[i & 2047], b = table[(i + 1) & 2047];
+        ASSERT_EQ(sinTurns(x), (float)((1.0 - f) * a + f * b)) << x;
+        if ((float)((1.0f - f) * (float)a + f * (float)b) != sinTurns(x)) floatBlendDiffers++;
+    }
+    EXPECT_GT(floatBlendDiffers, 0);  // the sweep meets values a float blend gets wrong
+}
+
 TEST(Scalar, NextPowerOfTwo) {
     const int cases[][2] = {{1, 0}, {0, 0}, {-5, 0}, {2, 2}, {3, 4}, {1024, 1024},
                             {1025, 2048}, {65536, 65536}, {65537, 0}, {70000, 0}};

@@ -124,6 +124,27 @@ TEST(PointField, GalaxyCentreIsFiniteAndShellIsNormalised) {
     EXPECT_EQ(r.x, 0.0f);
 }
 
+// Each shell sine takes its angle as a float, then turns it into turns: s(x) = sinTurns(float(x)·k).
+TEST(PointField, ShellSinesRoundTheirAngleToFloatFirst) {
+    const double k = 0.15915494309189535;
+    auto s = [&](double x) { return sinTurns((float)((double)(float)x * k)); };
+    int angleRoundingMatters = 0;
+    for (float t : {9.5f, 12.0f, 21.99f}) {
+        for (int i = 0; i < 8192; i += 37) {
+            SCOPED_TRACE(testing::Message() << "t " << t << ", i " << i);
+            double x = 0.81414 * t + 2.5341 * i;
+            Vec3 ring = ringDirection(i, t), sphere = sphereDirection(i, t);
+            ASSERT_EQ(ring.y, s(x));
+            ASSERT_EQ(ring.z, s(0.90623 * t + 3.2818 * i));
+            ASSERT_EQ(sphere.x, s(0.2729 * t + 4.2149 * i));
+            ASSERT_EQ(sphere.y, ring.y);
+            ASSERT_EQ(sphere.z, ring.z);
+            if (sinTurns((float)(x * k)) != ring.y) angleRoundingMatters++;
+        }
+    }
+    EXPECT_GT(angleRoundingMatters, 0);
+}
+
 TEST(Content, GlowChainSizes) {
     struct Case {
         int w, h;

@@ -206,6 +206,14 @@ SoundStream* soundStreamOpen(const void* data, unsigned mode, int offset, int le
     int error = 0;
     int16_t* pcm = soundDecodeMp3((const char*)data + offset, (size_t)(length - offset), &frames, &error);
     if (!pcm) return failStream(error);
+    return soundStreamOpenPcm(pcm, frames, mode);
+}
+
+SoundStream* soundStreamOpenPcm(int16_t* pcm, long frames, unsigned mode) {
+    if (!sound.initialised || !pcm || frames <= 0) {
+        free(pcm);
+        return failStream(sound.initialised ? SOUND_ERR_INVALID_PARAM : SOUND_ERR_UNINITIALIZED);
+    }
     SoundStream* s = (SoundStream*)calloc(1, sizeof(SoundStream));
     if (!s) {
         free(pcm);

@@ -18,6 +18,7 @@ static const int headlessModes[][2] = {
 static struct {
     int started;
     int headless;
+    int formatMissing;  // the last window failed for its format alone
     char error[512];
 } display;
 
@@ -71,8 +72,8 @@ int platformDisplayMode(int index, PlatformMode* mode) {
     return 1;
 }
 
-PlatformWindow* platformCreateWindow(const char* caption, int x, int y, int width, int height,
-                                     const GlFormat* format) {
+static SDL_Window* createGlWindow(const char* caption, int x, int y, int width, int height,
+                                  const GlFormat* format) {
     int channel = format->colorBits >= 24 ? 8 : 5;
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
@@ -85,11 +86,26 @@ PlatformWindow* platformCreateWindow(const char* caption, int x, int y, int widt
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, format->samples ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, format->samples);
-    SDL_Window* window =
-        SDL_CreateWindow(caption, x, y, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window) noteError("window");
-    return (PlatformWindow*)window;
+    return SDL_CreateWindow(caption, x, y, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
 }
+
+PlatformWindow* platformCreateWindow(const char* caption, int x, int y, int width, int height,
+                                     const GlFormat* format) {
+    display.formatMissing = 0;
+    SDL_Window* window = createGlWindow(caption, x, y, width, height, format);
+    if (window) return (PlatformWindow*)window;
+    noteError("window");
+    // SDL says only that the window failed. When one with the plainest format can be had, it
+    // was the format: no visual or configuration of the driver fits it.
+    GlFormat plainest = {16, 0, 0, 0};
+    if (SDL_Window* probe = createGlWindow(caption, x, y, width, height, &plainest)) {
+        SDL_DestroyWindow(probe);
+        display.formatMissing = 1;
+    }
+    return nullptr;
+}
+
+int platformFormatMissing() { return display.formatMissing; }
 
 int platformEnterFullscreen(PlatformWindow* window, const PlatformMode* mode) {
     if (display.headless) return 1;

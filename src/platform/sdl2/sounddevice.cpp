@@ -1,6 +1,7 @@
 // The sound library's audio device on SDL audio, with SDL's silent dummy driver standing in when
 // no real device opens (a server, a machine without a sound card).
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <cstdio>
 
@@ -28,14 +29,22 @@ static SDL_AudioDeviceID openDevice() {
     return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
 }
 
+// ALSA writes its own lines to stderr when SDL tries it and it fails, eight of them on a machine
+// without a sound card ("ALSA lib confmisc.c:855:(parse_card) cannot find card '0'", ...). SDL's
+// error, which our one line quotes, already says what failed; so while SDL looks for a device,
+// ALSA's messages go here. Only ALSA's: everything else still reaches stderr.
+static void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
 int soundDeviceOpen() {
     output.device = 0;
     output.dummyFallback = 0;
+    snd_lib_error_set_handler(dropAlsaMessage);
     // SDL_Init(AUDIO) succeeds on a machine without sound; only opening tells.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         output.device = openDevice();
         if (!output.device) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+    snd_lib_error_set_handler(nullptr);  // ALSA's own reporting again, for a device that plays
     if (!output.device) {
         fprintf(stderr, "VELD: no audio device opens (%s); playing silently on SDL's dummy driver\n",
                 SDL_GetError());

@@ -21,6 +21,7 @@ static struct {
     HINSTANCE module;
     int classRegistered[2];  // "VELD" (plain format), "VELD (FSAA)" (chosen by attributes)
     int modeSwitched;        // ChangeDisplaySettingsA succeeded and has not been undone
+    int formatMissing;       // the last window failed because no pixel format fits
     PFNWGLCHOOSEPIXELFORMATARBPROC choosePixelFormat;  // from the first context
     char error[512];
 } display;
@@ -201,10 +202,12 @@ PlatformWindow* platformCreateWindow(const char* caption, int x, int y, int widt
                                      const GlFormat* format) {
     int wantsChooser = format->alphaBits > 0 || format->samples > 0;
     if (wantsChooser && !display.choosePixelFormat) loadChooser();
+    display.formatMissing = 0;
     // Without the chooser only the plain format can be had, and multisampling cannot.
     int useAttributes = display.choosePixelFormat && wantsChooser;
     if (format->samples > 0 && !display.choosePixelFormat) {
         snprintf(display.error, sizeof display.error, "wglChoosePixelFormatARB is not available");
+        display.formatMissing = 1;
         return nullptr;
     }
     int which = useAttributes ? 1 : 0;
@@ -227,6 +230,7 @@ PlatformWindow* platformCreateWindow(const char* caption, int x, int y, int widt
     PIXELFORMATDESCRIPTOR pfd = legacyDescriptor(format);
     if (!pixelFormat || !SetPixelFormat(window->dc, pixelFormat, &pfd)) {
         noteError(pixelFormat ? "SetPixelFormat" : "choosing a pixel format");
+        display.formatMissing = window->dc && !pixelFormat;
         platformDestroyWindow(window);
         return nullptr;
     }
@@ -252,8 +256,10 @@ static void noteChangeResult(LONG result) {
     else snprintf(display.error, sizeof display.error, "result %ld", (long)result);
 }
 
+int platformFormatMissing() { return display.formatMissing; }
+
 int platformEnterFullscreen(PlatformWindow* window, const PlatformMode* mode) {
-    // The display is switched once; the final window covers the mode the first one switched to.
+    // The display is switched once, whatever number of windows go full screen.
     if (!display.modeSwitched) {
         DEVMODEA dm;
         ZeroMemory(&dm, sizeof dm);
