@@ -44,12 +44,12 @@ void initSound(float bpm) {
 struct Soundtrack {
     int16_t* pcm;         // null on failure
     long frames;
-    const char* problem;  // the file could not be read: "error opening file" or "error reading file"
+    FileProblem problem;  // what = null unless the file could not be read
     int error;            // the library's error code when the data did not decode
 };
 
 static Soundtrack readSoundtrack(const std::string& path) {
-    Soundtrack track = {nullptr, 0, nullptr, SOUND_ERR_NONE};
+    Soundtrack track = {nullptr, 0, {nullptr, nullptr}, SOUND_ERR_NONE};
     long length = 0;
     unsigned char* data = loadWholeFile(path.c_str(), &length, &track.problem);
     if (!data) return track;
@@ -88,8 +88,8 @@ static Soundtrack takeSoundtrack(const char* path) {
 void startMusic(const char* path, float bpm, int loop) {
     initSound(bpm);
     Soundtrack track = takeSoundtrack(path);
-    if (track.problem)
-        fatalErrorf("%s: %s", track.problem, path);
+    if (track.problem.what)
+        fatalFileProblem(path, track.problem);
     else if (!track.pcm)
         // Undecodable data would otherwise play as a silent show that never ends.
         fatalErrorf("error decoding file: %s (%s)", path, soundErrorText(track.error));

@@ -36,9 +36,15 @@ void endStatusLine();  // with a line break, when a status line is open
 unsigned char* readWholeFile(const char* path);  // malloc'ed, exactly the file's bytes
 int fileSize(const char* path);
 FILE* openFileForReading(const char* path);      // binary; the caller closes it
-// The same whole-file read for any thread, never fatal: null with *problem set to "error opening
-// file" or "error reading file" for the caller to report with the path.
-unsigned char* loadWholeFile(const char* path, long* length, const char** problem);
+// Why a file could not be used: "error opening file" or "error reading file", and where it is
+// known, why (e.g. "a folder, not a file"); reported with the path by fatalFileProblem.
+struct FileProblem {
+    const char* what;
+    const char* why;
+};
+// The same whole-file read for any thread, never fatal: null with *problem set.
+unsigned char* loadWholeFile(const char* path, long* length, FileProblem* problem);
+void fatalFileProblem(const char* path, FileProblem problem);
 
 // ---- random numbers and scalar maths ----
 extern uint32_t randomSeed;   // content generators assign fixed values; nothing else resets it

@@ -19,14 +19,24 @@ static const char* notAFile(const char* path) {
     return "not a regular file";
 }
 
+void fatalFileProblem(const char* path, FileProblem problem) {
+    if (problem.why)
+        fatalErrorf("%s: %s (%s)", problem.what, path, problem.why);
+    else
+        fatalErrorf("%s: %s", problem.what, path);
+}
+
+static FILE* openRegularFile(const char* path, FileProblem* problem) {
+    *problem = {nullptr, notAFile(path)};
+    FILE* f = problem->why ? nullptr : fopen(path, "rb");
+    if (!f) problem->what = "error opening file";
+    return f;
+}
+
 FILE* openFileForReading(const char* path) {
-    const char* kind = notAFile(path);
-    if (kind) {
-        fatalErrorf("error opening file: %s (%s)", path, kind);
-        return nullptr;
-    }
-    FILE* f = fopen(path, "rb");
-    if (!f) fatalErrorf("error opening file: %s", path);
+    FileProblem problem;
+    FILE* f = openRegularFile(path, &problem);
+    if (!f) fatalFileProblem(path, problem);
     return f;
 }
 
@@ -36,13 +46,10 @@ static long lengthOf(FILE* f) {
     return ftell(f);
 }
 
-unsigned char* loadWholeFile(const char* path, long* length, const char** problem) {
+unsigned char* loadWholeFile(const char* path, long* length, FileProblem* problem) {
     *length = 0;
-    FILE* f = fopen(path, "rb");
-    if (!f) {
-        *problem = "error opening file";
-        return nullptr;
-    }
+    FILE* f = openRegularFile(path, problem);
+    if (!f) return nullptr;
     long size = lengthOf(f);
     unsigned char* data = nullptr;
     size_t got = 0;
@@ -53,19 +60,19 @@ unsigned char* loadWholeFile(const char* path, long* length, const char** proble
     fclose(f);
     if (!data || got != (size_t)size) {
         free(data);
-        *problem = "error reading file";
+        *problem = {"error reading file", nullptr};
         return nullptr;
     }
-    *problem = nullptr;
+    *problem = {nullptr, nullptr};
     *length = size;
     return data;
 }
 
 unsigned char* readWholeFile(const char* path) {
     long length;
-    const char* problem;
+    FileProblem problem;
     unsigned char* data = loadWholeFile(path, &length, &problem);
-    if (!data) fatalErrorf("%s: %s", problem, path);
+    if (!data) fatalFileProblem(path, problem);
     return data;
 }
 

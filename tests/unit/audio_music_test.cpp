@@ -157,13 +157,17 @@ TEST_F(Music, FilesThatCannotBePlayedAreClearErrors) {
     struct Case {
         std::string path;
         std::string message;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {dir.file("missing.mp3"), "error opening file: " + dir.file("missing.mp3")},
         {dir.path, "error opening file: " + dir.path + " (a folder, not a file)"},
         {fixture("audio/notmp3.txt"), "error decoding file: " + fixture("audio/notmp3.txt") + " (Unknown file format)"},
         {fixture("audio/truncated.mp3"),
          "error decoding file: " + fixture("audio/truncated.mp3") + " (Error loading file)"},
     };
+    // Opened, a pipe nobody writes to would hold the worker and then the start for ever.
+    if (makeNamedPipe(dir.file("pipe.mp3")))
+        cases.push_back({dir.file("pipe.mp3"), "error opening file: " + dir.file("pipe.mp3") + " (a named pipe, not a file)"});
     // Read where the music starts, or beforehand on the worker: the same message, and only when
     // the music starts.
     for (bool prepared : {false, true}) {
