@@ -1,4 +1,5 @@
 // The soundtrack stream and the demo clock: demo time in patterns is the stream position.
+#include <cfloat>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -60,6 +61,13 @@ float demoTime() {
         return freezeTime;
     }
     return millisToPatterns(soundStreamGetTime(musicStream));
+}
+
+float nudgeFreezeTime(float freeze, float patterns) {
+    float moved = freeze + patterns;
+    int length = musicLengthMillis();
+    if (length > 0 && moved > millisToPatterns(length)) moved = millisToPatterns(length);
+    return moved > 0.0f ? moved : FLT_MIN;
 }
 
 void seekDemoTime(float patterns) {
