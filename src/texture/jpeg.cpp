@@ -108,7 +108,7 @@ static int canvasSide(int side) { return side == 1 ? 1 : nextPowerOfTwo(side); }
 Texture* createJpegTexture(const char* path, float scaleX, float scaleY, float scaleZ,
                            uint32_t flags) {
     uint32_t kept = flags & RF_CREATION_MASK;
-    Texture* texture = (Texture*)calloc(1, sizeof(Texture));
+    Texture* texture = (Texture*)newRecord(sizeof(Texture));
     texture->flags = kept;
     texture->scaleX = scaleX;
     texture->scaleY = scaleY;

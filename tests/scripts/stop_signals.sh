@@ -27,6 +27,12 @@ cp "$src/tests/fixtures/short.mp3" "$scratch/data/Vorlane.mp3"
 for photo in eye_env bg pallero1; do cp "$src/data/$photo.jpg" "$scratch/data/"; done
 cd "$scratch"
 
+# The server answers before the first VELD asks it for display modes.
+for ((i = 0; i < 100; i++)); do
+  xwininfo -root >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
 dialog_is_up() { xwininfo -root -tree 2>/dev/null | grep -q '"ORVO"'; }
 
 # Waits up to $2 seconds for process $1 to end; its status in $status, 255 when it did not end.
