@@ -11,7 +11,7 @@ static RecordLink* lastRecord = nullptr;
 void* newRecord(size_t size) {
     RecordLink* link = (RecordLink*)calloc(1, sizeof(RecordLink) + size);
     if (!link) {
-        fatalErrorf("Not enough memory for a record of %zu bytes", size);
+        fatalErrorf("Not enough memory for a record of %u bytes", (unsigned)size);
         exit(1);  // the override cannot go on without it
     }
     link->previous = lastRecord;
