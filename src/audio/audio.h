@@ -15,6 +15,10 @@ extern std::atomic<int> quitRequested;
 void prepareMusic(const char* path);
 void startMusic(const char* path, float bpm, int loop);
 float demoTime();
+// A frozen time moved by a nudge, kept inside the soundtrack once it plays. Never before the
+// start, and never 0 itself, which would read as running: frozen at the start is the smallest
+// positive time instead.
+float nudgeFreezeTime(float freeze, float patterns);
 void seekDemoTime(float patterns);
 void seekMillis(int ms);
 void stopMusic();

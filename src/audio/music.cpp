@@ -1,6 +1,7 @@
 // The soundtrack stream and the demo clock: demo time in patterns is the stream position. The
 // soundtrack is read and decoded on a worker thread while the content loads, so that the music
 // starts right after the pause however long it is.
+#include <cfloat>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -111,6 +112,13 @@ float demoTime() {
         return freezeTime;
     }
     return millisToPatterns(soundStreamGetTime(musicStream));
+}
+
+float nudgeFreezeTime(float freeze, float patterns) {
+    float moved = freeze + patterns;
+    int length = musicLengthMillis();
+    if (length > 0 && moved > millisToPatterns(length)) moved = millisToPatterns(length);
+    return moved > 0.0f ? moved : FLT_MIN;
 }
 
 void seekDemoTime(float patterns) {

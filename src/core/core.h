@@ -78,6 +78,12 @@ float vec3InverseLength(const Vec3* v);  // infinite for a zero vector
 void vec3Normalise(Vec3* v);             // NaN for a zero vector: callers that can meet one check
 void triangleNormal(const Vec3* p0, const Vec3* p1, const Vec3* p2, Vec3* out);
 
+// ---- records ----
+// Textures, meshes and render targets are never freed: they live until the process ends. Each
+// comes from here, zeroed, and stays reachable from one chain for the whole run, so that a leak
+// checker tells them from memory that was really lost.
+void* newRecord(size_t size);
+
 // ---- scratch allocator ----
 enum { TEMP_ARENA_SIZE = 33554432 };
 extern unsigned char tempArena[TEMP_ARENA_SIZE];

@@ -22,7 +22,8 @@ Vec3* cloudPoints = nullptr;
 float mapMatrices[6][16];
 
 void initPointClouds() {
-    cloudPoints = (Vec3*)malloc(sizeof(Vec3) * CLOUD_POINTS);
+    // Set up again (tests, tools): the buffer of the first time serves.
+    if (!cloudPoints) cloudPoints = (Vec3*)malloc(sizeof(Vec3) * CLOUD_POINTS);
     memset(cloudPoints, 0, sizeof(Vec3) * CLOUD_POINTS);
     randomSeed = 1776291;
 }

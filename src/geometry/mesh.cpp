@@ -17,7 +17,7 @@ Mesh* buildMesh(int32_t* indices, Vec3* positions, float* texcoords, void* ignor
                 int32_t normalCopyCount, int32_t ignoredInt, uint32_t flags) {
     (void)ignored;
     (void)ignoredInt;
-    Mesh* mesh = (Mesh*)malloc(sizeof(Mesh));
+    Mesh* mesh = (Mesh*)newRecord(sizeof(Mesh));
     flags &= MESH_BUILD_MASK;
     mesh->vertexCount = vertexCount;
     mesh->triangleCount = triangleCount;

@@ -1,5 +1,5 @@
 // Shared by the platform's own files only: the seam between the sound library's portable half
-// (common/) and the audio device of each back end.
+// (common/) and the audio device of each back end, and between a back end's own files.
 #pragma once
 #include <cstdint>
 
@@ -14,3 +14,9 @@ void soundDeviceClose();
 // inside soundDeviceFill.
 void soundDeviceLock();
 void soundDeviceUnlock();
+
+// POSIX back ends: SIGTERM, SIGINT and SIGHUP, caught from platformInitProcess on. The
+// descriptor turns readable when one arrives (-1 before); take answers whether one is waiting
+// and consumes it. platformPeekMessage hands it over as WINDOW_CLOSE.
+int platformStopSignalFd();
+int platformTakeStopSignal();

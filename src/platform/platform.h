@@ -15,7 +15,8 @@
 int platformHasDesktop();
 
 // Called first by the entry point: on Windows, attaches to the console of whoever started the
-// program so that its messages reach a terminal. Nothing to do elsewhere.
+// program so that its messages reach a terminal. On Linux, catches SIGTERM, SIGINT and SIGHUP:
+// from then on each closes the window, or ends the setup dialog as Exit.
 void platformInitProcess();
 
 // Shows a box titled "VELD" with the text when a desktop is there; kind is MESSAGE_ERROR or
@@ -98,8 +99,8 @@ struct SetupAnswer {
     int antiAlias;
 };
 // Shows the modal setup dialog with the given mode texts (first selected) and waits. Returns 1
-// for Run with answer filled, 0 for Exit or when the dialog was closed; 0 also when GTK cannot
-// start. A failing step calls fail with its numbered message and goes on if fail returns.
+// for Run with answer filled, 0 for Exit or when the dialog was closed or stopped by a signal;
+// 0 also when GTK cannot start. A failing step calls fail with its numbered message and goes on if fail returns.
 // The dialog is off the screen when this returns.
 int platformSetupDialog(const char* const* modeTexts, int modeCount, SetupAnswer* answer,
                         void (*fail)(const char* message));

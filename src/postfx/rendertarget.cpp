@@ -8,7 +8,7 @@
 #include "texture/texture.h"
 
 RenderTarget* createRenderTarget(int width, int height, uint32_t flags) {
-    RenderTarget* t = (RenderTarget*)malloc(sizeof(RenderTarget));
+    RenderTarget* t = (RenderTarget*)newRecord(sizeof(RenderTarget));
     t->width = width;
     t->height = height;
 

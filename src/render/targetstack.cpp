@@ -17,7 +17,7 @@ void initRenderTargets() {
 #undef VGL_FETCH
     if (!vgl::glGenRenderbuffersEXT) fatalError("Error procaddessing something related to FBO");
 
-    screenTarget = (RenderTarget*)malloc(sizeof(RenderTarget));
+    screenTarget = (RenderTarget*)newRecord(sizeof(RenderTarget));
     screenTarget->fbo = 0;
     screenTarget->depthBuffer = 0;
     screenTarget->texture = 0;

@@ -140,7 +140,7 @@ KeyEffect keyEffect(int key, float freeze, float (*now)()) {
     case KEY_PAGE_DOWN: {
         float step = key == KEY_PAGE_UP ? -1.0f : 1.0f;
         if (freeze != 0) {
-            effect.freezeTime = freeze + step / 256;
+            effect.freezeTime = nudgeFreezeTime(freeze, step / 256);
         } else {
             effect.seek = 1;
             effect.seekTo = floorf(now()) + step;  // the clock clamps a seek before the start

@@ -137,7 +137,7 @@ uint8_t* loadJpegPixels(const char* path, int* outWidth, int* outHeight, int max
 Texture* createJpegTexture(const char* path, float scaleX, float scaleY, float scaleZ,
                            uint32_t flags) {
     uint32_t kept = flags & RF_CREATION_MASK;
-    Texture* texture = (Texture*)calloc(1, sizeof(Texture));
+    Texture* texture = (Texture*)newRecord(sizeof(Texture));
     texture->flags = kept;
     texture->scaleX = scaleX;
     texture->scaleY = scaleY;

@@ -12,7 +12,7 @@ Texture* createSolidTexture(int width, int height, uint8_t red, uint8_t green, u
                             uint8_t alpha, float scaleX, float scaleY, float scaleZ,
                             uint32_t flags) {
     uint32_t kept = flags & RF_CREATION_MASK;
-    Texture* texture = (Texture*)malloc(sizeof(Texture));
+    Texture* texture = (Texture*)newRecord(sizeof(Texture));
     size_t count = (size_t)width * height;
     uint8_t* pixels = (uint8_t*)malloc(count * 4);
     for (size_t i = 0; i < count; i++) {

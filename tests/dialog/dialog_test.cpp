@@ -5,7 +5,10 @@
 #include <SDL.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -89,6 +92,7 @@ static gboolean closeStrayDialogs(gpointer) {
 struct SetupDialog : testing::Test {
     void SetUp() override {
         ASSERT_TRUE(platformHasDesktop()) << "run under xvfb-run";
+        platformInitProcess();  // as the entry point does: the stop signals are caught
         ASSERT_TRUE(platformInitVideo()) << platformError();
         unsetenv("VELD_SETUP");
         unsetenv("FUCK_VELD");
@@ -251,6 +255,29 @@ TEST_F(SetupDialog, TheWindowManagerClosingItIsExit) {
     dialogAction = [](GtkDialog* d, GtkBuilder*) { gtk_window_close(GTK_WINDOW(d)); };
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(displaySettings.modeIndex, -1);
+}
+
+// SIGTERM, SIGINT and SIGHUP end the dialog at once, as Exit, even one that comes with Run; and
+// they stay caught afterwards, for the show's loop to take as a close.
+TEST_F(SetupDialog, StopSignalsEndItAsExit) {
+    for (bool withRun : {false, true}) {
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(testing::Message() << strsignal(signal) << (withRun ? " with Run" : ""));
+            dialogAction = [=](GtkDialog*, GtkBuilder* b) {
+                if (withRun) gtk_button_clicked(GTK_BUTTON(widget(b, "run")));
+                raise(signal);
+            };
+            auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(run(), 0);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+            EXPECT_EQ(displaySettings.modeIndex, -1);
+        }
+    }
+    raise(SIGHUP);
+    WindowMessage message = {-1, -1};
+    ASSERT_TRUE(platformPeekMessage(&message));
+    EXPECT_EQ(message.type, WINDOW_CLOSE);
+    EXPECT_FALSE(platformPeekMessage(&message) && message.type == WINDOW_CLOSE);  // taken once
 }
 
 TEST_F(SetupDialog, NothingSelectedAtRunGivesTheNumberedErrors) {

@@ -15,6 +15,7 @@
 #include "core/core.h"
 #include "music_fixture.h"
 #include "platform/platform.h"
+#include "shell/shell.h"
 #include "veldtest.h"
 
 namespace {
@@ -81,6 +82,23 @@ TEST_F(Music, FreezeHoldsTheShowAndPullsTheSoundBack) {
     }
     freezeTime = 0.0f;
     EXPECT_EQ(demoTime(), (float)(26440 / 60000.0 * 118.0 * 0.0625));
+}
+
+// Page Up while frozen moves the frozen time back; at the start it stays there, still frozen.
+TEST_F(Music, StepsBackWhileFrozenStopAtTheStartStillFrozen) {
+    startMusic(fixture("audio/long30.mp3").c_str(), 118.0f, 0);
+    pause();
+    freezeTime = 2 / 256.0f;
+    WindowMessage back = {WINDOW_KEYDOWN, KEY_PAGE_UP};
+    for (int i = 0; i < 3; i++) windowProc(&back);
+    seekMillis(5000);
+    float t = demoTime();
+    EXPECT_GE(t, 0.0f);
+    EXPECT_LT(t, 1e-30f);
+    EXPECT_EQ(soundStreamGetTime(musicStream), 0);  // pulled back to the start, not playing on
+    WindowMessage ahead = {WINDOW_KEYDOWN, KEY_PAGE_DOWN};
+    windowProc(&ahead);
+    EXPECT_EQ(demoTime(), 1 / 256.0f);
 }
 
 TEST_F(Music, LoopingWrapsAndNeverEndsTheShow) {

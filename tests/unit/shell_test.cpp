@@ -1,6 +1,7 @@
 // The shell's pure rules: keys, the offered display modes, extension lists.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 #include "audio/audio.h"
@@ -30,6 +31,12 @@ TEST(Keys, EffectsOnTheClock) {
         {KEY_PAUSE, 0.0f, 0.0f, 0.0f, 0, 0, 0, 1},            // at 0 exactly the show keeps running
         {KEY_PAGE_UP, 3.0f, 9.0f, 3.0f - 1 / 256.0f, 0, 0, 0, 0},  // frozen: nudge, never seek
         {KEY_PAGE_DOWN, 3.0f, 9.0f, 3.0f + 1 / 256.0f, 0, 0, 0, 0},
+        // Back to the start or before it stays frozen, at the start: 0 itself would mean running.
+        {KEY_PAGE_UP, 1 / 256.0f, 9.0f, FLT_MIN, 0, 0, 0, 0},
+        {KEY_PAGE_UP, 0.001f, 9.0f, FLT_MIN, 0, 0, 0, 0},
+        {KEY_PAGE_UP, FLT_MIN, 9.0f, FLT_MIN, 0, 0, 0, 0},
+        {KEY_PAGE_DOWN, FLT_MIN, 9.0f, 1 / 256.0f, 0, 0, 0, 0},
+        {KEY_PAUSE, FLT_MIN, 9.0f, 0.0f, 0, 0, 0, 0},         // and Pause there unfreezes
         {KEY_PAGE_DOWN, 0.0f, 3.9f, 0.0f, 1, 4.0f, 0, 1},
         {KEY_PAGE_UP, 0.0f, 3.9f, 0.0f, 1, 2.0f, 0, 1},       // floor first, then one back
         {KEY_PAGE_UP, 0.0f, 0.5f, 0.0f, 1, -1.0f, 0, 1},      // the clock clamps it to the start

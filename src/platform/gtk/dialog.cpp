@@ -1,16 +1,28 @@
 // The setup dialog's user interface on GTK 3, built from the GtkBuilder description and banner
 // that are embedded in the program as GResources.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
-#include "platform/platform.h"
+#include "platform/local.h"
 
 extern "C" GResource* veld_setup_get_resource(void);
 
 void (*setupDialogHook)(void* dialog) = nullptr;
 
 static struct {
-    int started;  // GTK initialised
+    int started;         // GTK initialised
+    GtkDialog* running;  // the dialog while gtk_dialog_run waits for it
+    int stopped;         // a stop signal came while it was on the screen
 } dialogState;
+
+// A stop signal ends the dialog as Exit would.
+static gboolean exitOnStopSignal(gint, GIOCondition, gpointer) {
+    if (platformTakeStopSignal()) {
+        dialogState.stopped = 1;
+        if (dialogState.running) gtk_dialog_response(dialogState.running, 0);
+    }
+    return G_SOURCE_CONTINUE;
+}
 
 static void keepOpenOnEscape(GtkDialog* dialog, gpointer) {
     // Esc asks the dialog to close; the dialog only ends through Run, Exit or the window
@@ -94,8 +106,14 @@ int platformSetupDialog(const char* const* modeTexts, int modeCount, SetupAnswer
     gtk_widget_grab_focus(GTK_WIDGET(gtk_builder_get_object(builder, "run")));
 
     if (setupDialogHook) g_idle_add(callHook, dialog);
+    dialogState.stopped = 0;
+    dialogState.running = dialog;
+    guint stopWatch = 0;
+    if (platformStopSignalFd() >= 0)
+        stopWatch = g_unix_fd_add(platformStopSignalFd(), G_IO_IN, exitOnStopSignal, nullptr);
     int response = gtk_dialog_run(dialog);
-    int run = response == 1;
+    dialogState.running = nullptr;
+    int run = response == 1 && !dialogState.stopped;
     if (run) {
         answer->modeItem = modes ? selectedRow(modes) : -1;
         answer->aspectItem = aspects ? selectedRow(aspects) : -1;
@@ -111,5 +129,7 @@ int platformSetupDialog(const char* const* modeTexts, int modeCount, SetupAnswer
     g_object_unref(builder);
     while (gtk_events_pending()) gtk_main_iteration();
     gdk_display_sync(gdk_display_get_default());
-    return run;
+    if (stopWatch) g_source_remove(stopWatch);
+    // A signal that came with Run, while the dialog went, still stops the program.
+    return run && !dialogState.stopped;
 }

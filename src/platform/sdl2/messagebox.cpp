@@ -15,8 +15,6 @@ int platformHasDesktop() {
     return (x && *x) || (w && *w);
 }
 
-void platformInitProcess() {}
-
 void platformMessageBox(int kind, const char* text) {
     if (!platformHasDesktop()) return;
     Uint32 flags = kind == MESSAGE_ERROR ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING;
