@@ -192,7 +192,9 @@ int main(int argc, char** argv) {
     int error = 0;
     int length = fileSize("data/Vorlane.mp3");
     unsigned char* mp3 = readWholeFile("data/Vorlane.mp3");
-    int16_t* pcm = soundDecodeMp3(mp3, (size_t)length, &frames, &error);
+    // Static: the sound is used until the process ends, and stays reachable till then.
+    static int16_t* pcm = soundDecodeMp3(mp3, (size_t)length, &frames, &error);
+    free(mp3);
     if (!pcm) return fail("data/Vorlane.mp3 could not be decoded");
 
     std::vector<unsigned char> pixels((size_t)width * height * 3);

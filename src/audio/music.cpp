@@ -62,10 +62,13 @@ static Soundtrack readSoundtrack(const std::string& path) {
 
 // The worker's result. The thread is detached: a fatal error may end the process while it is
 // still decoding, and a joinable thread left behind at exit would abort the process instead.
-static struct {
+// The record is never destroyed, so a soundtrack the show never took (Exit in the dialog, a
+// signal, an error while loading) stays reachable until the process ends.
+struct PreparedSoundtrack {
     std::string path;
     std::future<Soundtrack> result;
-} prepared;
+};
+static PreparedSoundtrack& prepared = *new PreparedSoundtrack;
 
 void prepareMusic(const char* path) {
     std::packaged_task<Soundtrack()> task([p = std::string(path)] { return readSoundtrack(p); });
@@ -82,7 +85,7 @@ void prepareMusic(const char* path) {
 // The prepared soundtrack when it is this one (waiting for the worker to finish), else read now.
 static Soundtrack takeSoundtrack(const char* path) {
     if (prepared.result.valid() && prepared.path == path) return prepared.result.get();
-    prepared.result = std::future<Soundtrack>();
+    if (prepared.result.valid()) free(prepared.result.get().pcm);  // another file's, unused
     return readSoundtrack(path);
 }
 
