@@ -166,9 +166,17 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
     startup.hStdInput = nul;
     startup.hStdOutput = outWrite;
     startup.hStdError = errWrite;
-    BOOL started = CreateProcessA(argv.at(0).c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, &block[0],
-                                  cwd.empty() ? nullptr : cwd.c_str(), &startup, &s.info);
-    DWORD error = GetLastError();
+    BOOL started = FALSE;
+    DWORD error = 0;
+    // Under wine a start now and then fails with ERROR_INTERNAL_ERROR while the previous child
+    // is still being torn down; a moment later the same start succeeds.
+    for (int attempt = 0; attempt < 3; attempt++) {
+        if (attempt > 0) Sleep(500);
+        started = CreateProcessA(argv.at(0).c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, &block[0],
+                                 cwd.empty() ? nullptr : cwd.c_str(), &startup, &s.info);
+        error = GetLastError();
+        if (started || error != ERROR_INTERNAL_ERROR) break;
+    }
     // Only the child holds the writing ends now: the pipes end when it does.
     CloseHandle(outWrite);
     CloseHandle(errWrite);
