@@ -167,7 +167,13 @@ void windowProc(const WindowMessage* message) {
     case WINDOW_KEYDOWN: {
         KeyEffect effect = keyEffect(message->key, freezeTime, demoTime);
         freezeTime = effect.freezeTime;
-        if (effect.seek) seekDemoTime(effect.seekTo);
+        if (effect.seek) {
+            seekDemoTime(effect.seekTo);
+            // A jump lands where the shape left by the frames before it (the lingering shell, or
+            // none yet) is that of a run from the start; live frames have no fixed rate, so the
+            // capture rate stands in for them.
+            beginRunAt(demoTime(), captureSettings.fps);
+        }
         if (effect.quit) quitRequested += 1;
         break;
     }

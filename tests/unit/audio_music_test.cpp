@@ -13,6 +13,7 @@
 
 #include "audio/audio.h"
 #include "core/core.h"
+#include "demo/demo.h"
 #include "music_fixture.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
@@ -99,6 +100,27 @@ TEST_F(Music, StepsBackWhileFrozenStopAtTheStartStillFrozen) {
     WindowMessage ahead = {WINDOW_KEYDOWN, KEY_PAGE_DOWN};
     windowProc(&ahead);
     EXPECT_EQ(demoTime(), 1 / 256.0f);
+}
+
+// A jump back to before the shell (Home from inside it) leaves no shell behind: the field at
+// 9.2 patterns, where the morph towards the shape has begun, is that of a run from the start.
+TEST_F(Music, HomeFromTheShellLeavesNoShellBehind) {
+    auto fieldAt = [](float t) {
+        SceneSignals s = sceneSignals(t, 0, 0);
+        preparePointField(t, &s);
+        blendPointField(t, &s);
+        return std::vector<Vec3>(fieldPos, fieldPos + FIELD_POINTS);
+    };
+    initPointClouds();
+    beginRunAt(9.2f, 25);
+    std::vector<Vec3> fromTheStart = fieldAt(9.2f);
+
+    startMusic(fixture("audio/long30.mp3").c_str(), 118.0f, 0);
+    fieldAt(15.0f);  // the shell is the shape now
+    WindowMessage home = {WINDOW_KEYDOWN, KEY_HOME};
+    windowProc(&home);
+    std::vector<Vec3> afterHome = fieldAt(9.2f);
+    ASSERT_EQ(memcmp(afterHome.data(), fromTheStart.data(), sizeof(Vec3) * FIELD_POINTS), 0);
 }
 
 TEST_F(Music, LoopingWrapsAndNeverEndsTheShow) {
