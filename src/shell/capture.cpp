@@ -28,26 +28,13 @@ static double secondsSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
-// A whole number from digits alone, refusing what does not fit an int.
-static int parseCount(const char* text, const char** end, int* value) {
-    long long v = 0;
-    const char* c = text;
-    for (; *c >= '0' && *c <= '9'; c++) {
-        v = v * 10 + (*c - '0');
-        if (v > 2147483647) return 0;
-    }
-    *end = c;
-    *value = (int)v;
-    return c > text;
-}
-
 void readCaptureSettings() {
     captureSettings = CaptureSettings{25, 0, -1};
     const char* fps = getenv("VELD_FPS");
     if (fps && *fps) {
-        const char* end;
         int value;
-        if (!parseCount(fps, &end, &value) || *end || value < 1 || value > MAX_CAPTURE_FPS) {
+        const char* end = parseWholeNumber(fps, &value);
+        if (!end || *end || value < 1 || value > MAX_CAPTURE_FPS) {
             fatalErrorf("VELD_FPS: \"%s\" is not a frame rate. Accepted: a whole number of frames per "
                         "second of music from 1 to %d, for example 25 (the default), 30, 50 or 60",
                         fps, MAX_CAPTURE_FPS);
@@ -57,9 +44,10 @@ void readCaptureSettings() {
     }
     const char* range = getenv("VELD_FRAMES");
     if (range && *range) {
-        const char* end;
         int first, last;
-        if (!parseCount(range, &end, &first) || *end != '-' || !parseCount(end + 1, &end, &last) || *end) {
+        const char* end = parseWholeNumber(range, &first);
+        end = end && *end == '-' ? parseWholeNumber(end + 1, &last) : nullptr;
+        if (!end || *end) {
             fatalErrorf("VELD_FRAMES: \"%s\" is not a range of frames. Accepted: FIRST-LAST, two frame "
                         "numbers as in vopFIRST.bmp and vopLAST.bmp, both included, for example 0-249",
                         range);

@@ -8,3 +8,7 @@ extern int recreatingWindow;
 
 // The capability checks on the first context and the entry points they load.
 void initExtensions();
+
+// A whole number written as decimal digits alone that fits in an int: the character after it,
+// or null when there is none or it is too large.
+const char* parseWholeNumber(const char* text, int* value);

@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 #include "render/render.h"
-#include "shell/shell.h"
+#include "shell/local.h"
 
 enum { MAX_LISTED_MODES = 512 };
 
@@ -55,16 +55,16 @@ static void listSizes(const int* modeNumbers, int count, char* out, size_t size)
     }
 }
 
-// A side of WIDTHxHEIGHT: decimal digits only, no sign, and a value that fits in an int (scanf
-// would wrap 4294967936 round to 640). Returns the character after it, or null.
-static const char* parseSide(const char* text, int* side) {
-    long value = 0;
+// Decimal digits only, no sign, and a value that fits in an int (scanf would wrap 4294967936
+// round to 640). Returns the character after the digits, or null.
+const char* parseWholeNumber(const char* text, int* value) {
+    long long v = 0;
     const char* p = text;
     for (; *p >= '0' && *p <= '9'; p++) {
-        value = value * 10 + (*p - '0');
-        if (value > INT_MAX) return nullptr;
+        v = v * 10 + (*p - '0');
+        if (v > INT_MAX) return nullptr;
     }
-    *side = (int)value;
+    *value = (int)v;
     return p > text ? p : nullptr;
 }
 
@@ -72,9 +72,9 @@ static const char* parseSide(const char* text, int* side) {
 // -2 when the token is not a size.
 static int findSize(const char* token, const int* modeNumbers, int count) {
     int width, height;
-    const char* p = parseSide(token, &width);
+    const char* p = parseWholeNumber(token, &width);
     if (!p || (*p != 'x' && *p != 'X')) return -2;
-    p = parseSide(p + 1, &height);
+    p = parseWholeNumber(p + 1, &height);
     if (!p || *p) return -2;
     for (int i = 0; i < count; i++) {
         PlatformMode mode;

@@ -4,15 +4,7 @@
 set -uo pipefail
 src=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
-video=$src/scripts/video
-
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$src/tests/scripts/support/video.sh"
 
 # A data folder with the short soundtrack and a small photograph for all three.
 data=$scratch/data
@@ -34,7 +26,7 @@ run() {  # name, then arguments of scripts/video; output in $scratch/NAME.log
 
 leftovers() {  # name, output folder: no temporary files, no work folder, no partial file
   [ -z "$(ls -A "$scratch/tmp-$1")" ] || fail "$1: temporary files left behind: $(ls "$scratch/tmp-$1")"
-  [ -z "$(find "$2" -mindepth 1 -maxdepth 1 -name '.*')" ] || fail "$1: left behind: $(ls -A "$2")"
+  no_leftovers "$1" "$2"
 }
 
 # --- A whole video: streams, frames, size, duration, audio from 0, moov first.
@@ -120,5 +112,4 @@ no-soundtrack||--data $scratch/empty|640x480|no soundtrack
 stopped-capture||--data $data --build $stopper|640x480|capture ended early
 TABLE
 
-[ "$failures" -eq 0 ] && echo "video: all checks passed"
-exit $((failures > 0))
+finish
