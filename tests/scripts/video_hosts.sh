@@ -30,6 +30,7 @@ cat >"$shim/ffmpeg" <<'EOF'
 #!/bin/sh
 /usr/bin/ffmpeg "$@" || exit
 for output; do :; done
+output=${output#file:}
 case $output in
   *.part) /usr/bin/ffmpeg -v error -y -i "$output" -c copy -frames:v 5 -f mp4 "$output.cut" && mv "$output.cut" "$output" ;;
 esac
