@@ -149,6 +149,24 @@ else
 fi
 no_leftovers short-good "$out"
 
+# --- A machine whose first connection has ssh warn on stderr (its host key added to a new
+# known_hosts) renders as any other. A run interrupted while frames are on it leaves nothing
+# there, and the rerun uses what came back.
+echo "2/ssh -F $ssh_config -o LogLevel=INFO -o UserKnownHostsFile=$scratch/new_known_hosts good" >"$scratch/hosts-warn"
+start_video warn --data "$data" --jobs 0 --hosts "$scratch/hosts-warn" --segment 10 "$out/warn.mp4" 640x480
+if wait_for warn "compgen -G '$scratch/good/.veld-video-*/.frames-*/vop*.bmp' >/dev/null"; then
+  stop_video warn INT
+  [ -s "$scratch/new_known_hosts" ] || fail "warn: ssh added no host key, so it had nothing to warn about"
+  [ -z "$(ls -A "$scratch/good")" ] || fail "warn: the interrupted run left $(find "$scratch/good" | head -5) on the machine"
+  if run warn-again --data "$data" --jobs 0 --hosts "$scratch/hosts-warn" --segment 10 "$out/warn.mp4" 640x480; then
+    check_video warn "$out/warn.mp4" 50 25 2000 "0 10 20 30 40"
+    [ -z "$(ls -A "$scratch/good")" ] || fail "warn: the machine kept $(ls -A "$scratch/good")"
+  else
+    fail "warn: the rerun failed: $(tail -5 "$scratch/warn-again.log")"
+  fi
+  no_leftovers warn "$out"
+fi
+
 # --- No machine to render on, or only a faulty one: a clear message and nothing written.
 while IFS='|' read -r name machines expect; do
   dir=$scratch/bad-$name
