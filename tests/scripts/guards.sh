@@ -3,7 +3,7 @@
 # that are no prefix of its own, setup given list lines apt would take for options, play given
 # a relative build folder, windows-libs given a cache path flags cannot carry. Stand-ins take
 # the place of wine, cmake and the build, which these checks never need.
-# Usage: bash tests/scripts/script_guards.sh SRC_DIR BUILD_DIR
+# Usage: bash tests/scripts/guards.sh SRC_DIR BUILD_DIR
 set -uo pipefail
 src=$(cd "$1" && pwd)
 scratch=$(mktemp -d)
@@ -89,5 +89,5 @@ VELD_WINDOWS_CACHE="$scratch/my cache" "$src/scripts/windows-libs" --prefix >/de
   fail "windows-libs: a cache path with a blank was not refused: $(cat "$scratch/wl.err")"
 [ ! -e "$scratch/my cache" ] || fail "windows-libs: made the cache with a blank"
 
-[ "$failures" -eq 0 ] && echo "script_guards: all checks passed"
+[ "$failures" -eq 0 ] && echo "guards: all checks passed"
 exit $((failures > 0))
