@@ -105,7 +105,7 @@ done
 
 # --- Resuming. An upgraded library between an interruption and the rerun starts afresh.
 export STANDIN_DELAY=0.1
-work=$scratch/out/.take[1].mp4.video
+work="$scratch/out/.take[1].mp4.video"
 mkdir -p "$scratch/out" "$scratch/lib"
 cp /usr/lib/x86_64-linux-gnu/libx264.so.* "$scratch/lib/"
 start_video upgrade --veld "$standin" --data "$data" --segment 5 "$scratch/out/take[1].mp4" 640x480
