@@ -90,6 +90,8 @@ static void findData(DataSearch* search) {
     if (!platformExecutableDir(exeDir, sizeof exeDir)) exeDir[0] = 0;
     const char* named = getenv("VELD_DATA");
     if (findDataFolder(named, exeDir, search)) return;
+    // With the developer override the run goes on, reading from where it always did.
+    snprintf(search->folder, sizeof search->folder, "%s", named && *named ? named : "data");
     if (named && *named) {
         fatalErrorf("VELD_DATA names %s, which is not a folder", named);
         return;
