@@ -46,6 +46,18 @@ struct FileProblem {
 unsigned char* loadWholeFile(const char* path, long* length, FileProblem* problem);
 void fatalFileProblem(const char* path, FileProblem problem);
 
+// ---- the data folder ----
+// The folders looked at for the soundtrack and the photographs, in order, and the first that
+// exists. named (VELD_DATA) is the only one when given. Otherwise: data in the current folder,
+// then, when the executable's folder exeDir is known, exeDir/data and share/games/veld/data
+// beside exeDir (an install's layout, wherever its prefix is). Returns 1 when one exists.
+struct DataSearch {
+    char folder[1024];
+    char tried[3][1024];
+    int triedCount;
+};
+int findDataFolder(const char* named, const char* exeDir, DataSearch* search);
+
 // ---- random numbers and scalar maths ----
 extern uint32_t randomSeed;   // content generators assign fixed values; nothing else resets it
 

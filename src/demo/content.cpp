@@ -1,5 +1,7 @@
 // Content loading: everything the show draws, prepared once behind the progress bar. Every
 // item takes one step; with the display set-up's three the bar's 23 steps are used up exactly.
+#include <cstdio>
+
 #include "demo/local.h"
 #include "geometry/geometry.h"
 #include "postfx/postfx.h"
@@ -23,10 +25,16 @@ void glowChainSizes(int width, int height, int sizes[8][2]) {
     }
 }
 
-void loadContent() {
-    envTexture = createJpegTexture("data/eye_env.jpg", 1.0f, 1.0f, 1.0f, 0);
-    backgroundTexture = createJpegTexture("data/bg.jpg", 1.0f, 1.0f, 1.0f, 0);
-    spriteTexture = createJpegTexture("data/pallero1.jpg", 1.0f, 1.0f, 1.0f, 0);
+static Texture* loadPhoto(const char* dataFolder, const char* name) {
+    char path[1100];
+    snprintf(path, sizeof path, "%s/%s", dataFolder, name);
+    return createJpegTexture(path, 1.0f, 1.0f, 1.0f, 0);
+}
+
+void loadContent(const char* dataFolder) {
+    envTexture = loadPhoto(dataFolder, "eye_env.jpg");
+    backgroundTexture = loadPhoto(dataFolder, "bg.jpg");
+    spriteTexture = loadPhoto(dataFolder, "pallero1.jpg");
 
     backgroundSphere = makeUvSphere(64, 64, 0);
     // Nothing draws these four; they are built so the loading sequence keeps its steps.

@@ -8,7 +8,9 @@
 struct RenderTarget;
 
 // Loads everything the show draws, one progress-bar step per item; never released.
-void loadContent();
+// The photographs come from dataFolder ("data", the folder the tools and tests work in, by
+// default).
+void loadContent(const char* dataFolder = "data");
 // One frame of the show at the music's position: the band energies, then drawFrame.
 void composeFrame();
 // The scene plus the whole post-processing chain for demo time t, ending with the composite

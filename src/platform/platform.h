@@ -24,6 +24,11 @@ void platformInitProcess();
 // path's message hook, tests install a recorder instead.
 void platformMessageBox(int kind, const char* text);
 
+// The folder of the running executable, without a trailing separator, into dir; on Linux with
+// symbolic links resolved, so a link elsewhere still leads to the installed files. 0 when the
+// system cannot tell or the path does not fit (dir is then empty).
+int platformExecutableDir(char* dir, int size);
+
 // ---- display ----
 struct PlatformMode {
     char device[64];

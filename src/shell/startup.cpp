@@ -1,10 +1,12 @@
 // The program's spine: the command line, the start-up order, the one-message-or-one-frame loop,
 // the window procedure with its keys, and shutdown.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "audio/audio.h"
+#include "core/core.h"
 #include "demo/demo.h"
 #include "platform/platform.h"
 #include "render/render.h"
@@ -14,6 +16,8 @@
 int captureMode = 0;
 
 const char* usageText =
+    "VELD " VELD_VERSION "\n"
+    "\n"
     "Usage: veld [dw | --help]\n"
     "\n"
     "  veld        opens the setup dialog, then plays the show\n"
@@ -21,7 +25,11 @@ const char* usageText =
     "              vop00000.bmp, vop00001.bmp, ... into the current folder\n"
     "  veld --help this text (also -h)\n"
     "\n"
-    "Run it in the folder that holds data/ (the soundtrack and three photographs).\n"
+    "The soundtrack and three photographs are read from the first folder of these that\n"
+    "exists: data/ in the current folder, data/ beside the executable, then\n"
+    "../share/games/veld/data from the executable's folder (where the package installs\n"
+    "them). VELD_DATA=DIR names the folder outright. Frames are written into the current\n"
+    "folder wherever the data is.\n"
     "\n"
     "VELD_SETUP answers the setup dialog without showing it, as if Run had been pressed.\n"
     "Tokens, separated by blanks or commas (absent ones keep the dialog's defaults):\n"
@@ -76,14 +84,38 @@ void setupRendering() {
     createSolidTexture(1, 1, 255, 255, 255, 255, 1.0f, 1.0f, 1.0f, RF_NO_MIPMAP);
 }
 
+// The data folder, or a fatal error that names every folder looked at.
+static void findData(DataSearch* search) {
+    char exeDir[1024];
+    if (!platformExecutableDir(exeDir, sizeof exeDir)) exeDir[0] = 0;
+    const char* named = getenv("VELD_DATA");
+    if (findDataFolder(named, exeDir, search)) return;
+    // With the developer override the run goes on, reading from where it always did.
+    snprintf(search->folder, sizeof search->folder, "%s", named && *named ? named : "data");
+    if (named && *named) {
+        fatalErrorf("VELD_DATA names %s, which is not a folder", named);
+        return;
+    }
+    char tried[sizeof search->tried + 16] = "";
+    for (int i = 0; i < search->triedCount; i++) {
+        size_t used = strlen(tried);
+        snprintf(tried + used, sizeof tried - used, "%s%s", i ? ", " : "", search->tried[i]);
+    }
+    fatalErrorf("no data folder (the soundtrack and the photographs) found; looked at: %s. "
+                "Run in the folder that holds data/, or set VELD_DATA to the folder", tried);
+}
+
 void startDemo() {
-    static const char soundtrack[] = "data/Vorlane.mp3";
+    DataSearch data;
+    findData(&data);
+    char soundtrack[sizeof data.folder + 16];
+    snprintf(soundtrack, sizeof soundtrack, "%s/Vorlane.mp3", data.folder);
     // Decoding the soundtrack takes about as long as loading the content; it runs beside the
     // dialog, the loading and the pause instead of after them. A file that cannot be played is
     // still reported where the music starts, at the end of the pause.
     prepareMusic(soundtrack);
     setupDisplay();
-    loadContent();
+    loadContent(data.folder);
     resetRenderState(&clearOnlyColor);
     swapBuffers();
     platformSleep(2000);

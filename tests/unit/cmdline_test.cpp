@@ -48,6 +48,6 @@ TEST(CommandLine, LongTailIsCutAndTerminated) {
 TEST(CommandLine, UsageNamesEverythingTheReadmeDoes) {
     std::string usage = usageText;
     for (const char* word : {"veld dw", "VELD_SETUP", "WIDTHxHEIGHT", "windowed", "antialias", "16:10",
-                             "Pause", "Page Up", "Home", "Esc", "Exit status"})
+                             "Pause", "Page Up", "Home", "Esc", "Exit status", "VELD_DATA"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
