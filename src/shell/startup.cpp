@@ -96,9 +96,9 @@ void startDemo() {
 
 // Live play: a frame shows the clock read as it begins, but is seen only once drawn and swapped,
 // about one frame's time later. The recent frame time, filtered (a tenth of each new one), tells
-// the clock how far ahead to read. Bounded: a frame beyond the bound (a stall, a window being
-// moved) is no guide to the next, and the sound is handed over only so far ahead.
-static const double PRESENTATION_DELAY_MAX = 0.050;
+// the clock how far ahead to read. Bounded at 100 ms (10 frames per second, where the show is a
+// slide show anyway): a longer frame (a stall, a window being moved) is no guide to the next.
+static const double PRESENTATION_DELAY_MAX = 0.100;
 
 static void timeLiveFrame() {
     static double last = -1.0, delay = 0.0;

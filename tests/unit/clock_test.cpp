@@ -286,3 +286,20 @@ TEST(ClockSimulated, PausedHoldsThePositionAndResumesFromWhatWasHeard) {
     EXPECT_GE(readings.front(), at);
     EXPECT_NEAR(readings.back(), at + 200, 25);
 }
+
+// Read for the moment a frame will be on screen: the music heard then. Paused, nothing moves;
+// a later plain reading never goes back behind a reading ahead.
+TEST(ClockSimulated, ReadingAheadIsTheMusicHeardThen) {
+    SimulatedDevice device("tests/fixtures/audio/cbr44.mp3", 0);
+    device.run(0.5, 0.010);
+    int now = device.ms();
+    EXPECT_NEAR(soundStreamGetTimeAhead(device.stream, 0.040), now + 40, 1);
+    EXPECT_GE(device.ms(), now + 39);  // held where the reading ahead was, not back
+    device.run(0.100, 0.010);
+    EXPECT_GE(device.ms(), now + 95);  // and on from there once the music catches up
+    EXPECT_LE(device.ms(), now + 125);
+    EXPECT_EQ(soundStreamGetTimeAhead(device.stream, 5.0), 1000);  // not past the end
+    soundStreamSetTime(device.stream, 300);
+    EXPECT_TRUE(soundSetPaused(0, 1));
+    EXPECT_EQ(soundStreamGetTimeAhead(device.stream, 0.040), 300);
+}

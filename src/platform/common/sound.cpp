@@ -177,12 +177,18 @@ static SoundClock readClock(SoundStream* s) {
     return c;
 }
 
-// The frame heard `ahead` seconds from now. A filtered latency that shrinks, or a buffer handed
-// over after a seek or a pause (heard only once what the device still holds in front of it has
-// played), would otherwise take the clock back: it holds still instead. Only a loop's wrap (a
-// drop of more than half the stream) goes back. Main thread only, like every reading.
+// The frame heard `ahead` seconds from now: what is heard now, moved on by that much (further
+// than what the device was handed, which a late callback stalls; not a guess at the future).
+// A filtered latency that shrinks, or a buffer handed over after a seek or a pause (heard only
+// once what the device still holds in front of it has played), would otherwise take the clock
+// back: it holds still instead. Only a loop's wrap (a drop of more than half the stream) goes
+// back. Main thread only, like every reading.
 static double heardFrames(SoundStream* s, double ahead) {
-    double f = soundClockFrames(readClock(s), soundNow() + ahead);
+    double f = soundClockFrames(readClock(s), soundNow());
+    if (ahead > 0 && !(sound.paused && sound.playing == s)) {
+        f += ahead * SOUND_RATE;
+        if (f >= (double)s->frames) f = s->looping ? fmod(f, (double)s->frames) : (double)s->frames;
+    }
     int wrapped = s->looping && s->lastHeard - f > (double)s->frames / 2;
     if (f < s->lastHeard && !wrapped) f = s->lastHeard;
     s->lastHeard = f;
