@@ -4,22 +4,25 @@
 //                                          stereo s16) and OUT.times ("frames seconds": how many
 //                                          frames were recorded and the monotonic time at which the
 //                                          last of them left the sink)
-//   av_offset_tool analyse TRACK GTDIR FIRST FPS SWAPLOG OUT
-//                                          GTDIR holds a capture at FPS frames per second from
-//                                          frame FIRST (frame n: music at n x 1000 / FPS ms, the
-//                                          brightness in between interpolated); SWAPLOG the
-//                                          preloaded shim's swaps; OUT the recording. Prints the
-//                                          offset of the picture on screen from the music heard.
+//   av_offset_tool analyse TRACK GTLOG FIRST FPS SWAPLOG OUT
+//                                          GTLOG is the shim's log of a capture at FPS frames per
+//                                          second from frame FIRST (frame n: music at n x 1000 /
+//                                          FPS ms); SWAPLOG the shim's log of the live run; OUT
+//                                          the recording. Prints the offset of the picture on
+//                                          screen from the music heard.
 //
 // The sound is matched sample for sample: a null sink at the stream's own format passes the
 // soundtrack through unchanged, so every stretch of the recording is found exactly in the decoded
-// track. The picture is matched by brightness: each swapped frame against the captured frames of
-// the music heard at that moment, shifted by one offset for the whole run (the best fit), then per
-// frame where the brightness changes fast enough to tell milliseconds apart.
+// track. The picture is matched by its camera: the shim logs the camera each frame is drawn with,
+// and the capture at a fixed rate of music logs the camera of every moment; the music time a live
+// frame shows is where the capture's camera path passes nearest to the frame's camera. Its offset
+// from the music heard as that frame reached the screen, frame by frame: the median is the
+// figure, twice its standard error (1.25 sd / sqrt(n) for a median) its bound, the sd its jitter.
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -70,18 +73,6 @@ static int record(double seconds, const std::string& out) {
 struct Fit {
     double a, b;  // y = a + b x
 };
-
-static Fit leastSquares(const std::vector<double>& x, const std::vector<double>& y) {
-    double n = (double)x.size(), sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (size_t i = 0; i < x.size(); i++) {
-        sx += x[i];
-        sy += y[i];
-        sxx += x[i] * x[i];
-        sxy += x[i] * y[i];
-    }
-    double b = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-    return {(sy - b * sx) / n, b};
-}
 
 static double median(std::vector<double> v) {
     if (v.empty()) return NAN;
@@ -171,67 +162,75 @@ static bool matchRecording(const std::string& trackPath, const std::string& out,
     }
     if (t) fclose(t);
     if (x.size() < 10 || h->recFrame.size() < 5) return false;
-    h->time = leastSquares(x, y);
+    // The sink plays by the system's clock: the recording runs at the nominal rate, and only where
+    // it starts is measured, by the median (the first readings of a new recording stream come in
+    // a burst, their latency figures off by hundreds of ms).
+    std::vector<double> start;
+    for (size_t i = 0; i < x.size(); i++) start.push_back(y[i] - x[i] / SOUND_RATE);
+    h->time = {median(start), 1.0 / SOUND_RATE};
     return true;
 }
 
-struct Picture {
-    std::vector<double> level;  // brightness of the captured frame first + i
+// The camera a frame shows (eye and target), as the shim logs it.
+typedef std::array<double, 6> Camera;
+
+static bool readCamera(FILE* f, double* time, Camera* c) {
+    if (fscanf(f, "%lf", time) != 1) return false;
+    for (double& v : *c)
+        if (fscanf(f, "%lf", &v) != 1) return false;
+    return true;
+}
+
+struct Track {
+    std::vector<Camera> camera;  // the camera of captured frame first + i
     int first;
     double step;  // ms of music per captured frame
     double startMs() const { return first * step; }
-    double endMs() const { return (first + (double)level.size() - 1) * step; }
-    double at(double ms) const {
-        double i = ms / step - first;
-        if (i < 0 || i >= level.size() - 1) return NAN;
-        size_t k = (size_t)i;
-        return level[k] + (i - k) * (level[k + 1] - level[k]);
-    }
+    double endMs() const { return (first + (double)camera.size() - 1) * step; }
 };
 
-static bool readCapture(const std::string& dir, int first, int fps, Picture* p) {
-    p->first = first;
-    p->step = 1000.0 / fps;
-    for (int n = first;; n++) {
-        char name[64];
-        snprintf(name, sizeof name, "/vop%05d.bmp", n);
-        FILE* f = fopen((dir + name).c_str(), "rb");
-        if (!f) break;
-        std::vector<unsigned char> bytes;
-        unsigned char buffer[65536];
-        size_t k;
-        while ((k = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + k);
-        fclose(f);
-        double sum = 0;
-        for (size_t i = 54; i < bytes.size(); i++) sum += bytes[i];
-        p->level.push_back(sum / (double)(bytes.size() - 54));
-    }
-    return p->level.size() > 100;
+static double gap(const Camera& a, const Camera& b) {
+    double d = 0;
+    for (int i = 0; i < 6; i++) d += (a[i] - b[i]) * (a[i] - b[i]);
+    return std::sqrt(d);
 }
 
-struct Swap {
-    double time, level, heard;
-};
-
-static double mismatch(const std::vector<Swap>& swaps, const Picture& pic, double offset, size_t from, size_t to) {
-    double sum = 0;
-    int n = 0;
-    for (size_t i = from; i < to; i++) {
-        double l = pic.at(swaps[i].heard + offset);
-        if (std::isnan(l)) continue;
-        sum += std::fabs(l - swaps[i].level);
-        n++;
-    }
-    return n >= 8 ? sum / n : INFINITY;
+static bool readTrack(const std::string& log, int first, int fps, Track* t) {
+    t->first = first;
+    t->step = 1000.0 / fps;
+    FILE* f = fopen(log.c_str(), "r");
+    double time;
+    Camera c;
+    while (f && readCamera(f, &time, &c)) t->camera.push_back(c);
+    if (f) fclose(f);
+    return t->camera.size() > 100;
 }
 
-static double bestOffset(const std::vector<Swap>& swaps, const Picture& pic, double lo, double hi, size_t from, size_t to) {
-    double best = NAN, bestCost = INFINITY;
-    for (double o = lo; o <= hi; o += 0.25) {
-        double c = mismatch(swaps, pic, o, from, to);
-        if (c < bestCost) {
-            bestCost = c;
-            best = o;
+// The music time (ms) within [lo, hi] whose camera is nearest to c: each step of the capture
+// searched for the nearest point on the straight line between its two cameras. A camera cut (a
+// step far longer than its neighbours) is no line. Sets *distance to how near.
+static double whenShown(const Track& t, const Camera& c, double lo, double hi, double* distance) {
+    double best = NAN;
+    *distance = INFINITY;
+    long from = std::max(0L, (long)std::floor(lo / t.step) - t.first);
+    long to = std::min((long)t.camera.size() - 1, (long)std::ceil(hi / t.step) - t.first);
+    for (long k = from; k < to; k++) {
+        const Camera &a = t.camera[k], &b = t.camera[k + 1];
+        double len2 = 0, dot = 0;
+        for (int i = 0; i < 6; i++) {
+            len2 += (b[i] - a[i]) * (b[i] - a[i]);
+            dot += (c[i] - a[i]) * (b[i] - a[i]);
+        }
+        double before = k > 0 ? gap(t.camera[k - 1], a) : 0;
+        double after = k + 2 < (long)t.camera.size() ? gap(b, t.camera[k + 2]) : 0;
+        bool cut = std::sqrt(len2) > 20 * std::max(before, after) + 1e-9;
+        double u = cut || len2 == 0 ? 0 : std::min(1.0, std::max(0.0, dot / len2));
+        Camera p;
+        for (int i = 0; i < 6; i++) p[i] = a[i] + u * (b[i] - a[i]);
+        double d = gap(p, c);
+        if (d < *distance) {
+            *distance = d;
+            best = (t.first + k + u) * t.step;
         }
     }
     return best;
@@ -244,48 +243,43 @@ static int analyse(const std::string& trackPath, const std::string& gt, int firs
         fprintf(stderr, "av_offset_tool: the recording does not hold the soundtrack\n");
         return 1;
     }
-    Picture pic;
-    if (!readCapture(gt, first, fps, &pic)) {
-        fprintf(stderr, "av_offset_tool: no capture in %s\n", gt.c_str());
+    Track track;
+    if (!readTrack(gt, first, fps, &track)) {
+        fprintf(stderr, "av_offset_tool: no cameras in %s\n", gt.c_str());
         return 1;
     }
-    std::vector<Swap> swaps;
     FILE* f = fopen(swapLog.c_str(), "r");
-    double t, l;
     double firstHeard = heard.time.a + heard.time.b * heard.recFrame.front();
     double lastHeard = heard.time.a + heard.time.b * heard.recFrame.back();
-    while (f && fscanf(f, "%lf %lf", &t, &l) == 2) {
-        if (t < firstHeard || t > lastHeard) continue;
-        double ms = heardMs(heard, t);
-        if (ms > pic.startMs() + 300 && ms < pic.endMs() - 300) swaps.push_back({t, l, ms});
+    double time, lastTime = NAN;
+    Camera c;
+    std::vector<double> ahead, frameTimes;
+    int frames = 0;
+    while (f && readCamera(f, &time, &c)) {
+        if (!std::isnan(lastTime)) frameTimes.push_back((time - lastTime) * 1000);
+        lastTime = time;
+        if (time < firstHeard || time > lastHeard) continue;
+        double ms = heardMs(heard, time);
+        if (ms < track.startMs() + 300 || ms > track.endMs() - 300) continue;
+        frames++;
+        double distance;
+        double shown = whenShown(track, c, ms - 300, ms + 300, &distance);
+        // The same camera to a thousandth of a unit (the scene is some 60 units across).
+        if (distance < 1e-3) ahead.push_back(shown - ms);
+        if (getenv("AV_OFFSET_DUMP"))
+            fprintf(stderr, "%.4f heard %.1f shown %.2f ahead %+.2f distance %.2g\n", time, ms, shown, shown - ms,
+                    distance);
     }
     if (f) fclose(f);
-    if (swaps.size() < 60) {
-        fprintf(stderr, "av_offset_tool: only %zu frames within the capture\n", swaps.size());
+    if (ahead.size() < 30) {
+        fprintf(stderr, "av_offset_tool: only %zu of %d frames matched within the capture\n", ahead.size(), frames);
         return 1;
     }
-    double offset = bestOffset(swaps, pic, -300, 300, 0, swaps.size());
-    // Six stretches of the run on their own: their spread bounds the error of the whole.
-    std::vector<double> parts;
-    for (int k = 0; k < 6; k++)
-        parts.push_back(bestOffset(swaps, pic, offset - 60, offset + 60, swaps.size() * k / 6, swaps.size() * (k + 1) / 6));
-    double partSd = 0, partMean = 0;
-    for (double p : parts) partMean += p / parts.size();
-    for (double p : parts) partSd += (p - partMean) * (p - partMean) / (parts.size() - 1);
-    double bound = 2 * std::sqrt(partSd / parts.size());
-    // Frame by frame where the picture changes by at least 0.02 per ms: its own offset.
-    std::vector<double> each;
-    for (const Swap& s : swaps) {
-        double at = s.heard + offset, slope = (pic.at(at + 1) - pic.at(at - 1)) / 2;
-        if (std::isnan(slope) || std::fabs(slope) < 0.02) continue;
-        double d = offset + (s.level - pic.at(at)) / slope;
-        if (std::fabs(d - offset) < 40) each.push_back(d);
-    }
-    double frameTime = (swaps.back().time - swaps.front().time) / (swaps.size() - 1) * 1000;
-    printf("picture ahead of the sound: %+.1f ms (+-%.1f; stretches:", offset, bound);
-    for (double p : parts) printf(" %+.1f", p);
-    printf("), frame to frame sd %.1f ms over %zu fast-changing frames; %zu frames, %.1f ms each\n",
-           robustSd(each), each.size(), swaps.size(), frameTime);
+    double sd = robustSd(ahead);
+    printf("picture ahead of the sound: median %+.1f ms (+-%.1f), sd %.1f ms, %zu of %d frames matched, "
+           "%.1f ms per frame\n",
+           median(ahead), 2 * 1.25 * sd / std::sqrt((double)ahead.size()), sd, ahead.size(), frames,
+           median(frameTimes));
     return 0;
 }
 
@@ -293,6 +287,6 @@ int main(int argc, char** argv) {
     if (argc == 4 && !strcmp(argv[1], "record")) return record(atof(argv[2]), argv[3]);
     if (argc == 8 && !strcmp(argv[1], "analyse"))
         return analyse(argv[2], argv[3], atoi(argv[4]), atoi(argv[5]), argv[6], argv[7]);
-    fprintf(stderr, "usage: av_offset_tool record SECONDS OUT | analyse TRACK GTDIR FIRST FPS SWAPLOG OUT\n");
+    fprintf(stderr, "usage: av_offset_tool record SECONDS OUT | analyse TRACK GTLOG FIRST FPS SWAPLOG OUT\n");
     return 2;
 }

@@ -22,6 +22,12 @@ int pulseDeviceOpen(char* reason, size_t size);
 void pulseDeviceClose();
 void pulseDeviceLock();
 void pulseDeviceUnlock();
+// The ALSA device (alsa/), tried next: the default device, with ALSA's own figure for what it
+// holds in front of each buffer. ALSA's error lines are the caller's to keep off stderr.
+int alsaDeviceOpen(char* reason, size_t size);
+void alsaDeviceClose();
+void alsaDeviceLock();
+void alsaDeviceUnlock();
 
 // POSIX back ends: SIGTERM, SIGINT and SIGHUP, caught from platformInitProcess on. The
 // descriptor turns readable when one arrives (-1 before); take answers whether one is waiting

@@ -164,3 +164,25 @@ TEST_F(AudioPulse, TheClockStaysMonotonicWhileTheLatencyChanges) {
     }
     EXPECT_LT(longestStill, 0.1);
 }
+
+// ALSA's default device through ALSA's PulseAudio plugin: the ALSA device plays, and what it
+// holds in front (snd_pcm_delay) is what the server says it holds.
+TEST_F(AudioPulse, AlsaThroughTheServerCountsWhatItHolds) {
+    writeFile(daemon.dir.file(".asoundrc"), "pcm.!default { type pulse }\nctl.!default { type pulse }\n");
+    std::string home = getenv("HOME") ? getenv("HOME") : "";
+    setEnv("HOME", daemon.dir.path);
+    setEnv("SDL_AUDIODRIVER", "alsa");
+    testing::internal::CaptureStderr();
+    startLooping();
+    std::string err = testing::internal::GetCapturedStderr();
+    setEnv("HOME", home);
+    EXPECT_EQ(err, "");
+    double best = 1e9;
+    for (int i = 0; i < 5; i++) {
+        double server = daemon.streamLatencyMs();
+        ASSERT_GT(server, 0) << daemon.pactl({"list", "sink-inputs"}).out;
+        best = std::min(best, std::abs(server - clockLatencyMs()));
+        sleepMs(50);
+    }
+    EXPECT_LT(best, 10.0);
+}

@@ -317,7 +317,7 @@ int soundSetPaused(int channel, int paused) {
     SoundStream* s = sound.playing;
     if (paused == sound.paused) return 1;
     // Resume from what was heard, not from what was already handed to the device. Read before
-    // the lock is taken: the reading takes it itself, and a server's lock may not be nested.
+    // the lock is taken: the reading takes it itself.
     long heard = (long)heardFrames(s, 0.0);
     soundDeviceLock();
     anchorClock(s, heard);
@@ -355,7 +355,9 @@ float* soundDspGetSpectrum() {
         memset(sound.spectrum, 0, sizeof(sound.spectrum));
         return sound.spectrum;
     }
-    long frame = (long)soundClockFrames(readClock(s), soundNow());
+    // At the clock's last reading when that is later than now: the time of the frame being
+    // drawn, which the picture and its sizes both show.
+    long frame = (long)heardFrames(s, 0.0);
     soundSpectrumAt(s->pcm, s->frames, frame, s->looping, sound.spectrum);
     return sound.spectrum;
 }

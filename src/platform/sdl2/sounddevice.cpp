@@ -1,16 +1,19 @@
-// The sound library's audio device: a PulseAudio server when one answers (pulse/), whose own
-// figures place what is heard; else SDL audio, with SDL's silent dummy driver standing in when
-// no real device opens (a server, a machine without a sound card).
+// The sound library's audio device: a PulseAudio server when one answers (pulse/), else ALSA's
+// default device (alsa/), both with their own figures for what is still to be heard; else SDL
+// audio, with SDL's silent dummy driver standing in when no real device opens (a server, a
+// machine without a sound card).
 #include <SDL.h>
 #include <alsa/asoundlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/local.h"
 
 static struct {
     int pulse;          // the PulseAudio device plays; SDL is not started
+    int alsa;           // the ALSA device plays; SDL is not started
     SDL_AudioDeviceID device;
     int dummyFallback;  // the dummy driver was started by hand and is stopped the same way
     // SDL has no call for the latency behind its callback. A real device holds at least one more
@@ -38,11 +41,11 @@ static SDL_AudioDeviceID openDevice() {
     return device;
 }
 
-// SDL_AUDIODRIVER names the driver SDL should use: asked for by name, it is SDL's (the tests'
-// dummy driver, ALSA for a machine whose server misbehaves).
-static int pulseWanted() {
+// SDL_AUDIODRIVER names the driver to use: asked for by name, it is SDL's (the tests' dummy
+// driver), but for ALSA, which is ours too.
+static int wanted(const char* name) {
     const char* driver = getenv("SDL_AUDIODRIVER");
-    return !driver || !*driver;
+    return !driver || !*driver || !strcmp(driver, name);
 }
 
 // ALSA writes its own lines to stderr when SDL tries it and it fails, eight of them on a machine
@@ -55,12 +58,18 @@ int soundDeviceOpen() {
     output.device = 0;
     output.dummyFallback = 0;
     output.pulse = 0;
+    output.alsa = 0;
     char reason[256];
-    if (pulseWanted() && pulseDeviceOpen(reason, sizeof reason)) {
+    if (wanted("pulseaudio") && pulseDeviceOpen(reason, sizeof reason)) {
         output.pulse = 1;
         return 1;
     }
     snd_lib_error_set_handler(dropAlsaMessage);
+    if (wanted("alsa") && alsaDeviceOpen(reason, sizeof reason)) {
+        output.alsa = 1;
+        snd_lib_error_set_handler(nullptr);
+        return 1;
+    }
     // SDL_Init(AUDIO) succeeds on a machine without sound; only opening tells.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         output.device = openDevice();
@@ -83,7 +92,9 @@ int soundDeviceOpen() {
 
 void soundDeviceClose() {
     if (output.pulse) pulseDeviceClose();
+    if (output.alsa) alsaDeviceClose();
     output.pulse = 0;
+    output.alsa = 0;
     if (!output.device) return;
     SDL_CloseAudioDevice(output.device);
     if (output.dummyFallback)
@@ -96,6 +107,8 @@ void soundDeviceClose() {
 void soundDeviceLock() {
     if (output.pulse)
         pulseDeviceLock();
+    else if (output.alsa)
+        alsaDeviceLock();
     else if (output.device)
         SDL_LockAudioDevice(output.device);
 }
@@ -103,6 +116,8 @@ void soundDeviceLock() {
 void soundDeviceUnlock() {
     if (output.pulse)
         pulseDeviceUnlock();
+    else if (output.alsa)
+        alsaDeviceUnlock();
     else if (output.device)
         SDL_UnlockAudioDevice(output.device);
 }
