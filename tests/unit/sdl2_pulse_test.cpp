@@ -168,14 +168,14 @@ TEST_F(AudioPulse, TheClockStaysMonotonicWhileTheLatencyChanges) {
 // ALSA's default device through ALSA's PulseAudio plugin: the ALSA device plays, and what it
 // holds in front (snd_pcm_delay) is what the server says it holds.
 TEST_F(AudioPulse, AlsaThroughTheServerCountsWhatItHolds) {
-    writeFile(daemon.dir.file(".asoundrc"), "pcm.!default { type pulse }\nctl.!default { type pulse }\n");
-    std::string home = getenv("HOME") ? getenv("HOME") : "";
-    setEnv("HOME", daemon.dir.path);
+    // ALSA reads its configuration again when the list of files changes (not when HOME does).
+    writeFile(daemon.dir.file("asound.conf"), "pcm.!default { type pulse }\nctl.!default { type pulse }\n");
+    setEnv("ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + daemon.dir.file("asound.conf"));
     setEnv("SDL_AUDIODRIVER", "alsa");
     testing::internal::CaptureStderr();
     startLooping();
     std::string err = testing::internal::GetCapturedStderr();
-    setEnv("HOME", home);
+    unsetEnv("ALSA_CONFIG_PATH");
     EXPECT_EQ(err, "");
     double best = 1e9;
     for (int i = 0; i < 5; i++) {
