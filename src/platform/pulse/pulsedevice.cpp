@@ -168,13 +168,15 @@ int pulseDeviceOpen(char* reason, size_t size) {
 
 void pulseDeviceClose() {
     if (!pulse.loop) return;
-    if (pulse.silent) {
-        pa_threaded_mainloop_lock(pulse.loop);
-        pulse.stopSilent = 1;
-        pa_threaded_mainloop_unlock(pulse.loop);
-        pulse.silent->join();
-        delete pulse.silent;
-        pulse.silent = nullptr;
+    // Closing is no server going away: no stand-in starts from here on.
+    pa_threaded_mainloop_lock(pulse.loop);
+    pulse.lost = 1;
+    pulse.stopSilent = 1;
+    std::thread* silent = pulse.silent;
+    pa_threaded_mainloop_unlock(pulse.loop);
+    if (silent) {
+        silent->join();
+        delete silent;
     }
     pa_threaded_mainloop_stop(pulse.loop);
     if (pulse.stream) {
