@@ -15,6 +15,9 @@ extern std::atomic<int> quitRequested;
 void prepareMusic(const char* path);
 void startMusic(const char* path, float bpm, int loop);
 float demoTime();
+// Live play: how long after the clock is read the frame is on screen (0 by default, as in capture
+// mode); demoTime then gives the music heard at that moment.
+void setPresentationDelay(double seconds);
 // A frozen time moved by a nudge, kept inside the soundtrack once it plays. Never before the
 // start, and never 0 itself, which would read as running: frozen at the start is the smallest
 // positive time instead.

@@ -19,6 +19,7 @@ float freezeTime = 0.0f;
 int musicChannel = -1;
 SoundStream* musicStream = nullptr;
 std::atomic<int> quitRequested{0};
+static double presentationDelay = 0.0;
 
 float millisToPatterns(int ms) { return (float)(ms / 60000.0 * tempoBpm * 0.0625); }
 
@@ -114,8 +115,10 @@ float demoTime() {
         seekDemoTime(freezeTime);
         return freezeTime;
     }
-    return millisToPatterns(soundStreamGetTime(musicStream));
+    return millisToPatterns(soundStreamGetTimeAhead(musicStream, presentationDelay));
 }
+
+void setPresentationDelay(double seconds) { presentationDelay = seconds; }
 
 float nudgeFreezeTime(float freeze, float patterns) {
     float moved = freeze + patterns;

@@ -1,6 +1,7 @@
 // Shared by the platform's own files only: the seam between the sound library's portable half
 // (common/) and the audio device of each back end, and between a back end's own files.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -11,9 +12,22 @@
 int soundDeviceOpen();
 void soundDeviceClose();
 // Guard what the device's thread reads; no-ops while no device is open. Never called from
-// inside soundDeviceFill.
+// inside soundDeviceFill, and never nested.
 void soundDeviceLock();
 void soundDeviceUnlock();
+
+// The PulseAudio device (pulse/), which the SDL back end tries first. Open fills reason when it
+// fails (no server, no answer within a moment); the lock is the server thread's.
+int pulseDeviceOpen(char* reason, size_t size);
+void pulseDeviceClose();
+void pulseDeviceLock();
+void pulseDeviceUnlock();
+// The ALSA device (alsa/), tried next: the default device, with ALSA's own figure for what it
+// holds in front of each buffer. ALSA's error lines are the caller's to keep off stderr.
+int alsaDeviceOpen(char* reason, size_t size);
+void alsaDeviceClose();
+void alsaDeviceLock();
+void alsaDeviceUnlock();
 
 // POSIX back ends: SIGTERM, SIGINT and SIGHUP, caught from platformInitProcess on. The
 // descriptor turns readable when one arrives (-1 before); take answers whether one is waiting

@@ -191,6 +191,9 @@ int soundStreamSetSyncCallback(SoundStream* stream, SoundStreamCallback callback
 int soundStreamPlayEx(int channel, SoundStream* stream, SoundDspUnit* dsp, int paused);
 int soundSetPaused(int channel, int paused);
 int soundStreamGetTime(SoundStream* stream);          // position being heard, ms
+// The position in ms heard `ahead` seconds from now (the moment a frame being drawn now is on
+// screen); never before an earlier reading, but for a seek, a pause or a loop's wrap.
+int soundStreamGetTimeAhead(SoundStream* stream, double ahead);
 int soundStreamGetLengthMs(SoundStream* stream);
 int soundStreamSetTime(SoundStream* stream, int ms);  // clamped to the stream
 // 512 magnitudes, low to high frequency, of what is heard now; zeros when nothing plays.
@@ -210,23 +213,27 @@ const int16_t* soundStreamPcm(SoundStream* stream);
 // The device's work: fills `frames` stereo frames from the playing stream. The audio thread
 // calls it; with the manual output the caller does.
 void soundDeviceFill(int16_t* out, int frames);
-// The same for a device that still has framesAhead frames queued before this buffer (waveOut):
-// the clock then places what is heard that much further back.
-void soundDeviceFillQueued(int16_t* out, int frames, long framesAhead);
+// The same for a device that reports its output latency: latencyFrames is how long (in frames)
+// until the first frame of this buffer is heard, from what it still holds before it (queued
+// buffers, the sound server's buffer, the sink). Readings are filtered, never trusted alone.
+void soundDeviceFillQueued(int16_t* out, int frames, double latencyFrames);
 // The monotonic clock (seconds) the play position is measured with; tests may replace it.
 extern double (*soundNow)();
 
 // What the device has been handed, as the audio thread last recorded it.
 struct SoundClock {
     long endFrame;          // stream frame just past the last one handed to the device
-    long queuedFrames;      // of those, how many were still waiting to be heard
+    long queuedFrames;      // of those, how many were handed over in the last buffer
     double callbackTime;    // monotonic seconds when that was recorded
     long lengthFrames;      // the stream's length
     int looping;
+    double latencyFrames;   // the output latency in front of that buffer (filtered)
 };
-// The frame being heard at monotonic time now: the last frame handed over less the queue,
-// plus the time since, never past what was handed over. Wraps for a looping stream.
+// The frame being heard at monotonic time now: the last frame handed over less the buffer and
+// the latency in front of it, plus the time since, never past what was handed over. Wraps for
+// a looping stream.
 double soundClockFrames(const SoundClock& clock, double now);
+SoundClock soundStreamClock(SoundStream* stream);  // as the device last recorded it
 int soundFramesToMillis(double frames);
 long soundMillisToFrame(int ms);
 

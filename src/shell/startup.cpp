@@ -1,5 +1,6 @@
 // The program's spine: the command line, the start-up order, the one-message-or-one-frame loop,
 // the window procedure with its keys, and shutdown.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +126,22 @@ void startDemo() {
     if (captureMode) beginCapture();
 }
 
+// Live play: a frame shows the clock read as it begins, but is seen only once drawn and swapped,
+// about one frame's time later. The recent frame time, filtered (a tenth of each new one), tells
+// the clock how far ahead to read. Bounded at 100 ms (10 frames per second, where the show is a
+// slide show anyway): a longer frame (a stall, a window being moved) is no guide to the next.
+static const double PRESENTATION_DELAY_MAX = 0.100;
+
+static void timeLiveFrame() {
+    static double last = -1.0, delay = 0.0;
+    using namespace std::chrono;
+    double now = duration<double>(steady_clock::now().time_since_epoch()).count();
+    if (last >= 0.0) delay += 0.1 * (fmin(now - last, PRESENTATION_DELAY_MAX) - delay);
+    // A frozen frame waits on purpose: no guide either.
+    last = freezeTime != 0.0f ? -1.0 : now;
+    setPresentationDelay(delay);
+}
+
 // One frame of the show (or of the capture), then the swap.
 static void runFrame() {
     if (captureMode) {
@@ -135,6 +152,7 @@ static void runFrame() {
         drawFrame(t);
         writeScreenshot();
     } else {
+        timeLiveFrame();
         composeFrame();
     }
     swapBuffers();

@@ -100,34 +100,89 @@ TEST(ClockArithmetic, HeardFrameFromWhatTheDeviceHolds) {
         double sinceCallback;
         long length;
         int looping;
+        double latency;
         double frames;
     } cases[] = {
-        {44100, 1024, 0.0, 441000, 0, 43076},                   // the new buffer is not heard yet
-        {44100, 1024, 512.0 / 44100, 441000, 0, 43588},         // half of it is
-        {44100, 1024, 1.0, 441000, 0, 44100},                   // a late callback: stalls at the end
-        {44100, 1024, -1.0, 441000, 0, 43076},                  // a clock read racing the callback
-        {5000, 0, 3.0, 441000, 0, 5000},                        // just seeked: nothing handed over
-        {441000, 700, 1.0, 441000, 0, 441000},                  // played out
-        {300, 1024, 0.0, 44100, 1, 44100 - 724},                // wrapped: still the end of the loop
-        {300, 1024, 1.0, 44100, 1, 300},
+        {44100, 1024, 0.0, 441000, 0, 0, 43076},            // the new buffer is not heard yet
+        {44100, 1024, 512.0 / 44100, 441000, 0, 0, 43588},  // half of it is
+        {44100, 1024, 1.0, 441000, 0, 0, 44100},            // a late callback: stalls at the end
+        {44100, 1024, -1.0, 441000, 0, 0, 43076},           // a clock read racing the callback
+        {5000, 0, 3.0, 441000, 0, 0, 5000},                 // just seeked: nothing handed over
+        {441000, 700, 1.0, 441000, 0, 0, 441000},           // played out
+        {300, 1024, 0.0, 44100, 1, 0, 44100 - 724},         // wrapped: still the end of the loop
+        {300, 1024, 1.0, 44100, 1, 0, 300},
+        // The output latency in front of the buffer: heard that much later, and the clock runs
+        // on through it before it stalls.
+        {44100, 1024, 0.0, 441000, 0, 1764.0, 41312},
+        {44100, 1024, 2000.0 / 44100, 441000, 0, 1764.0, 43312},
+        {44100, 1024, 1.0, 441000, 0, 1764.0, 44100},
+        {300, 1024, 0.0, 44100, 1, 8820.0, 44100 - 9544},   // wrapped by the latency alone
+        {1000, 1024, 0.0, 441000, 0, 8820.0, 0},            // not heard yet: the start
     };
     for (const Case& c : cases) {
-        SoundClock clock = {c.endFrame, c.queued, 50.0, c.length, c.looping};
+        SoundClock clock = {c.endFrame, c.queued, 50.0, c.length, c.looping, c.latency};
         EXPECT_NEAR(soundClockFrames(clock, 50.0 + c.sinceCallback), c.frames, 1e-6)
             << c.endFrame << " " << c.queued << " " << c.sinceCallback;
     }
 }
 
-// A device that queues several buffers hears the one it fills after those still queued.
+// A device that queues several buffers hears the one it fills after those still queued. The
+// first reading after the start is taken as it is.
 TEST(ClockSimulated, BuffersQueuedAheadAreHeardFirst) {
     SimulatedDevice device("tests/fixtures/short.mp3", 0);
     int16_t out[2 * BUFFER];
-    for (int i = 0; i < 8; i++) soundDeviceFill(out, BUFFER);
-    soundDeviceFillQueued(out, BUFFER, 3L * BUFFER);
-    // Nine buffers handed over, this one and the three before it not yet heard.
-    EXPECT_EQ(device.ms(), soundFramesToMillis(5.0 * BUFFER));
+    soundDeviceFillQueued(out, BUFFER, 3.0 * BUFFER);
+    EXPECT_EQ(device.ms(), 0);  // not even the first frame is heard yet
+    simulatedNow += 0.060;
+    EXPECT_EQ(device.ms(), 0);
+    for (int i = 0; i < 40; i++) {
+        simulatedNow = 1000.0 + (i + 1) * PERIOD;
+        soundDeviceFillQueued(out, BUFFER, 3.0 * BUFFER);
+    }
+    // 41 buffers handed over, this one and the three before it not yet heard.
+    EXPECT_EQ(device.ms(), soundFramesToMillis(37.0 * BUFFER));
     simulatedNow += 2 * PERIOD;
-    EXPECT_EQ(device.ms(), soundFramesToMillis(7.0 * BUFFER));
+    EXPECT_EQ(device.ms(), soundFramesToMillis(39.0 * BUFFER));
+}
+
+// A sound server's latency readings wobble, come with callbacks in bursts, and change for good
+// (a stream moved to a slower device). The clock follows the change within half a second or so
+// and never goes back; while the latency holds it never stands still and is right to the ms.
+TEST(ClockSimulated, LatencyReadingsAreFilteredAndNeverTakeTheClockBack) {
+    SimulatedDevice device("tests/fixtures/audio/long30.mp3", 0);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> wobble(-88.0, 88.0);  // +-2 ms
+    int16_t out[2 * 4 * BUFFER];
+    double latency = 1764.0;  // 40 ms
+    int last = -1, longestStill = 0, still = 0;
+    std::vector<double> errors;
+    for (int burst = 0; burst < 300; burst++) {
+        if (burst == 100) latency = 8820.0;  // 200 ms from here on
+        if (burst == 200) latency = 882.0;   // 20 ms from here on
+        // Four buffers at once, every four periods, as a server with big blocks asks for them.
+        for (int i = 0; i < 4; i++)
+            soundDeviceFillQueued(out + 2 * i * BUFFER, BUFFER, latency + i * BUFFER + wobble(random));
+        double burstStart = simulatedNow;
+        long handed = soundStreamClock(device.stream).endFrame;
+        for (double t = 0; t < 4 * PERIOD; t += 0.001) {
+            simulatedNow = burstStart + t;
+            int ms = device.ms();
+            ASSERT_GE(ms, last) << "burst " << burst;
+            still = ms == last ? still + 1 : 0;
+            last = ms;
+            // A longer latency holds the music back for real: the clock waits with it at first.
+            if (burst % 100 <= 20) continue;
+            longestStill = std::max(longestStill, still);
+            // Where the music really is: what was handed over less what is in front of it.
+            double truth = (handed - 4 * BUFFER - latency + t * SOUND_RATE) * 1000.0 / SOUND_RATE;
+            errors.push_back(ms - truth);
+        }
+        simulatedNow = burstStart + 4 * PERIOD;
+    }
+    EXPECT_LE(longestStill, 2);
+    double worst = 0;
+    for (double e : errors) worst = std::max(worst, std::abs(e));
+    EXPECT_LT(worst, 3.0);
 }
 
 // Readings 10 ms apart differ by 10 ms of music, to the ms: the clock moves between
@@ -230,4 +285,21 @@ TEST(ClockSimulated, PausedHoldsThePositionAndResumesFromWhatWasHeard) {
     readings = device.run(0.2, 0.010);
     EXPECT_GE(readings.front(), at);
     EXPECT_NEAR(readings.back(), at + 200, 25);
+}
+
+// Read for the moment a frame will be on screen: the music heard then. Paused, nothing moves;
+// a later plain reading never goes back behind a reading ahead.
+TEST(ClockSimulated, ReadingAheadIsTheMusicHeardThen) {
+    SimulatedDevice device("tests/fixtures/audio/cbr44.mp3", 0);
+    device.run(0.5, 0.010);
+    int now = device.ms();
+    EXPECT_NEAR(soundStreamGetTimeAhead(device.stream, 0.040), now + 40, 1);
+    EXPECT_GE(device.ms(), now + 39);  // held where the reading ahead was, not back
+    device.run(0.100, 0.010);
+    EXPECT_GE(device.ms(), now + 95);  // and on from there once the music catches up
+    EXPECT_LE(device.ms(), now + 125);
+    EXPECT_EQ(soundStreamGetTimeAhead(device.stream, 5.0), 1000);  // not past the end
+    soundStreamSetTime(device.stream, 300);
+    EXPECT_TRUE(soundSetPaused(0, 1));
+    EXPECT_EQ(soundStreamGetTimeAhead(device.stream, 0.040), 300);
 }

@@ -24,6 +24,8 @@ struct SoundStream {
     long playFrame;      // next frame to hand to the device
     int endNotified;
     SoundClock clock;
+    int latencyFresh;    // the next latency reading is taken as it is (after a seek or a pause)
+    double lastHeard;    // the last position read, in frames: readings never go back from it
 };
 
 struct SoundDspUnit {
@@ -83,11 +85,12 @@ static SoundStream* failStream(int code) {
 // ---- the play position ----
 
 double soundClockFrames(const SoundClock& c, double now) {
+    double behind = (double)c.queuedFrames + c.latencyFrames;
     double elapsed = (now - c.callbackTime) * SOUND_RATE;
     if (elapsed < 0) elapsed = 0;
     // Never past what the device was given: a late callback stalls the clock, as the sound does.
-    if (elapsed > c.queuedFrames) elapsed = (double)c.queuedFrames;
-    double f = (double)(c.endFrame - c.queuedFrames) + elapsed;
+    if (elapsed > behind) elapsed = behind;
+    double f = (double)c.endFrame - behind + elapsed;
     if (f < 0) f = c.looping ? f + (double)c.lengthFrames : 0.0;
     if (f > c.lengthFrames) f = (double)c.lengthFrames;
     return f;
@@ -106,12 +109,37 @@ static void anchorClock(SoundStream* s, long frame) {
     s->playFrame = frame;
     s->clock.endFrame = frame;
     s->clock.queuedFrames = 0;
+    s->clock.latencyFrames = 0;
     s->clock.callbackTime = soundNow();
+    s->latencyFresh = 1;
+    s->lastHeard = (double)frame;
+}
+
+// How much of one latency reading is believed: a sound server's figure wobbles by a millisecond
+// or two from reading to reading, and callbacks that come in bursts make the callback model
+// wobble by whole buffers; the prediction from the last clock does not. About ten readings
+// (a quarter of a second at the usual callback rates) follow a real change.
+static const double LATENCY_GAIN = 0.1;
+
+// The latency in front of a buffer handed over at `now`: the reading, blended with what the
+// last clock predicts for this moment (what it had left to be heard then, less the time since).
+// A negative reading is none (a server without timing figures yet): the prediction stands.
+static double filteredLatency(SoundStream* s, double reading, double now) {
+    const SoundClock& c = s->clock;
+    double predicted = (double)c.queuedFrames + c.latencyFrames - (now - c.callbackTime) * SOUND_RATE;
+    if (predicted < 0) predicted = 0;  // the device ran dry since: nothing was left in front
+    if (s->latencyFresh) {
+        if (reading < 0) return predicted;
+        s->latencyFresh = 0;
+        return reading;
+    }
+    if (reading < 0) return predicted;
+    return predicted + LATENCY_GAIN * (reading - predicted);
 }
 
 void soundDeviceFill(int16_t* out, int frames) { soundDeviceFillQueued(out, frames, 0); }
 
-void soundDeviceFillQueued(int16_t* out, int frames, long framesAhead) {
+void soundDeviceFillQueued(int16_t* out, int frames, double latencyFrames) {
     SoundStream* s = sound.playing;
     long n = 0;
     if (s && !s->looping && s->playFrame >= s->frames) {
@@ -133,11 +161,38 @@ void soundDeviceFillQueued(int16_t* out, int frames, long framesAhead) {
             n += k;
             s->playFrame += k;
         }
+        double now = soundNow();
+        s->clock.latencyFrames = filteredLatency(s, latencyFrames, now);
         s->clock.endFrame = s->playFrame;
-        s->clock.queuedFrames = n + framesAhead;
-        s->clock.callbackTime = soundNow();
+        s->clock.queuedFrames = n;
+        s->clock.callbackTime = now;
     }
     memset(out + 2 * n, 0, (size_t)(frames - n) * 4);
+}
+
+static SoundClock readClock(SoundStream* s) {
+    soundDeviceLock();
+    SoundClock c = s->clock;
+    soundDeviceUnlock();
+    return c;
+}
+
+// The frame heard `ahead` seconds from now: what is heard now, moved on by that much (further
+// than what the device was handed, which a late callback stalls; not a guess at the future).
+// A filtered latency that shrinks, or a buffer handed over after a seek or a pause (heard only
+// once what the device still holds in front of it has played), would otherwise take the clock
+// back: it holds still instead. Only a loop's wrap (a drop of more than half the stream) goes
+// back. Main thread only, like every reading.
+static double heardFrames(SoundStream* s, double ahead) {
+    double f = soundClockFrames(readClock(s), soundNow());
+    if (ahead > 0 && !(sound.paused && sound.playing == s)) {
+        f += ahead * SOUND_RATE;
+        if (f >= (double)s->frames) f = s->looping ? fmod(f, (double)s->frames) : (double)s->frames;
+    }
+    int wrapped = s->looping && s->lastHeard - f > (double)s->frames / 2;
+    if (f < s->lastHeard && !wrapped) f = s->lastHeard;
+    s->lastHeard = f;
+    return f;
 }
 
 // ---- set-up ----
@@ -259,27 +314,23 @@ int soundStreamPlayEx(int channel, SoundStream* s, SoundDspUnit*, int paused) {
 
 int soundSetPaused(int channel, int paused) {
     if (channel != 0 || !sound.playing) return fail(SOUND_ERR_INVALID_PARAM);
-    soundDeviceLock();
     SoundStream* s = sound.playing;
-    if (paused != sound.paused) {
-        // Resume from what was heard, not from what was already handed to the device.
-        anchorClock(s, (long)soundClockFrames(s->clock, soundNow()));
-        sound.paused = paused;
-    }
+    if (paused == sound.paused) return 1;
+    // Resume from what was heard, not from what was already handed to the device. Read before
+    // the lock is taken: the reading takes it itself.
+    long heard = (long)heardFrames(s, 0.0);
+    soundDeviceLock();
+    anchorClock(s, heard);
+    sound.paused = paused;
     soundDeviceUnlock();
     return 1;
 }
 
-static SoundClock readClock(SoundStream* s) {
-    soundDeviceLock();
-    SoundClock c = s->clock;
-    soundDeviceUnlock();
-    return c;
-}
+int soundStreamGetTime(SoundStream* s) { return soundStreamGetTimeAhead(s, 0.0); }
 
-int soundStreamGetTime(SoundStream* s) {
+int soundStreamGetTimeAhead(SoundStream* s, double ahead) {
     if (!s) return fail(SOUND_ERR_INVALID_PARAM);
-    return soundFramesToMillis(soundClockFrames(readClock(s), soundNow()));
+    return soundFramesToMillis(heardFrames(s, ahead));
 }
 
 int soundStreamGetLengthMs(SoundStream* s) {
@@ -304,7 +355,9 @@ float* soundDspGetSpectrum() {
         memset(sound.spectrum, 0, sizeof(sound.spectrum));
         return sound.spectrum;
     }
-    long frame = (long)soundClockFrames(readClock(s), soundNow());
+    // At the clock's last reading when that is later than now: the time of the frame being
+    // drawn, which the picture and its sizes both show.
+    long frame = (long)heardFrames(s, 0.0);
     soundSpectrumAt(s->pcm, s->frames, frame, s->looping, sound.spectrum);
     return sound.spectrum;
 }
@@ -320,4 +373,5 @@ int soundStreamClose(SoundStream* s) {
 }
 
 long soundStreamFrames(SoundStream* s) { return s ? s->frames : 0; }
+SoundClock soundStreamClock(SoundStream* s) { return readClock(s); }
 const int16_t* soundStreamPcm(SoundStream* s) { return s ? s->pcm : nullptr; }

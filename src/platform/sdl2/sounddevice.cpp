@@ -1,19 +1,29 @@
-// The sound library's audio device on SDL audio, with SDL's silent dummy driver standing in when
-// no real device opens (a server, a machine without a sound card).
+// The sound library's audio device: a PulseAudio server when one answers (pulse/), else ALSA's
+// default device (alsa/), both with their own figures for what is still to be heard; else SDL
+// audio, with SDL's silent dummy driver standing in when no real device opens (a server, a
+// machine without a sound card).
 #include <SDL.h>
 #include <alsa/asoundlib.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/local.h"
 
 static struct {
+    int pulse;          // the PulseAudio device plays; SDL is not started
+    int alsa;           // the ALSA device plays; SDL is not started
     SDL_AudioDeviceID device;
     int dummyFallback;  // the dummy driver was started by hand and is stopped the same way
+    // SDL has no call for the latency behind its callback. A real device holds at least one more
+    // buffer of SDL's in front of the one being filled (ALSA's second period; the server's buffer
+    // through SDL's PulseAudio driver, which asks for about as much); the dummy driver none.
+    int framesInFront;
 } output;
 
 static void deviceCallback(void*, Uint8* bytes, int length) {
-    soundDeviceFill((int16_t*)bytes, length / 4);
+    soundDeviceFillQueued((int16_t*)bytes, length / 4, output.framesInFront);
 }
 
 static SDL_AudioDeviceID openDevice() {
@@ -26,7 +36,16 @@ static SDL_AudioDeviceID openDevice() {
     want.callback = deviceCallback;
     SDL_AudioSpec have;
     // No allowed changes: SDL converts to whatever the hardware wants behind our back.
-    return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    output.framesInFront = device && !output.dummyFallback ? have.samples : 0;
+    return device;
+}
+
+// SDL_AUDIODRIVER names the driver to use: asked for by name, it is SDL's (the tests' dummy
+// driver), but for ALSA, which is ours too.
+static int wanted(const char* name) {
+    const char* driver = getenv("SDL_AUDIODRIVER");
+    return !driver || !*driver || !strcmp(driver, name);
 }
 
 // ALSA writes its own lines to stderr when SDL tries it and it fails, eight of them on a machine
@@ -38,7 +57,19 @@ static void dropAlsaMessage(const char*, int, const char*, int, const char*, ...
 int soundDeviceOpen() {
     output.device = 0;
     output.dummyFallback = 0;
+    output.pulse = 0;
+    output.alsa = 0;
+    char reason[256];
+    if (wanted("pulseaudio") && pulseDeviceOpen(reason, sizeof reason)) {
+        output.pulse = 1;
+        return 1;
+    }
     snd_lib_error_set_handler(dropAlsaMessage);
+    if (wanted("alsa") && alsaDeviceOpen(reason, sizeof reason)) {
+        output.alsa = 1;
+        snd_lib_error_set_handler(nullptr);
+        return 1;
+    }
     // SDL_Init(AUDIO) succeeds on a machine without sound; only opening tells.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         output.device = openDevice();
@@ -60,6 +91,10 @@ int soundDeviceOpen() {
 }
 
 void soundDeviceClose() {
+    if (output.pulse) pulseDeviceClose();
+    if (output.alsa) alsaDeviceClose();
+    output.pulse = 0;
+    output.alsa = 0;
     if (!output.device) return;
     SDL_CloseAudioDevice(output.device);
     if (output.dummyFallback)
@@ -70,9 +105,19 @@ void soundDeviceClose() {
 }
 
 void soundDeviceLock() {
-    if (output.device) SDL_LockAudioDevice(output.device);
+    if (output.pulse)
+        pulseDeviceLock();
+    else if (output.alsa)
+        alsaDeviceLock();
+    else if (output.device)
+        SDL_LockAudioDevice(output.device);
 }
 
 void soundDeviceUnlock() {
-    if (output.device) SDL_UnlockAudioDevice(output.device);
+    if (output.pulse)
+        pulseDeviceUnlock();
+    else if (output.alsa)
+        alsaDeviceUnlock();
+    else if (output.device)
+        SDL_UnlockAudioDevice(output.device);
 }

@@ -22,13 +22,14 @@ static struct {
     CRITICAL_SECTION lock;  // what soundDeviceFill reads, against the main thread
     HANDLE thread;
     volatile LONG stop;
+    DWORD written;  // frames handed to the device since it opened, modulo 2^32 as its position
     int open;
     int lockReady;
 } output;
 
-static void fillBuffer(int16_t* samples, long framesAhead) {
+static void fillBuffer(int16_t* samples, double framesInFront) {
     EnterCriticalSection(&output.lock);
-    soundDeviceFillQueued(samples, BUFFER_FRAMES, framesAhead);
+    soundDeviceFillQueued(samples, BUFFER_FRAMES, framesInFront);
     LeaveCriticalSection(&output.lock);
 }
 
@@ -41,18 +42,34 @@ static long framesQueued() {
     return frames;
 }
 
-static DWORD WINAPI playDevice(void*) {
-    for (int i = 0; i < BUFFERS; i++) {
-        fillBuffer(output.samples[i], framesQueued());
-        waveOutWrite(output.device, &output.headers[i], sizeof(WAVEHDR));
+// What is written but not yet played, from the device's own played position: the buffers still
+// queued and whatever the driver and the mixer behind it hold. The queued buffers alone when the
+// device gives no position in samples or bytes.
+static double framesInFront() {
+    MMTIME position;
+    position.wType = TIME_SAMPLES;
+    if (waveOutGetPosition(output.device, &position, sizeof position) == MMSYSERR_NOERROR &&
+        (position.wType == TIME_SAMPLES || position.wType == TIME_BYTES)) {
+        DWORD played = position.wType == TIME_SAMPLES ? position.u.sample : position.u.cb / 4;
+        DWORD ahead = output.written - played;  // modulo 2^32, as the position wraps
+        // A position past what was written, or far behind it, is no position to go by.
+        if (ahead <= (DWORD)(BUFFERS * BUFFER_FRAMES) * 4) return (double)ahead;
     }
+    return (double)framesQueued();
+}
+
+static void queueBuffer(int i) {
+    fillBuffer(output.samples[i], framesInFront());
+    waveOutWrite(output.device, &output.headers[i], sizeof(WAVEHDR));
+    output.written += BUFFER_FRAMES;
+}
+
+static DWORD WINAPI playDevice(void*) {
+    for (int i = 0; i < BUFFERS; i++) queueBuffer(i);
     while (!output.stop) {
         WaitForSingleObject(output.done, 100);
-        for (int i = 0; i < BUFFERS && !output.stop; i++) {
-            if (!(output.headers[i].dwFlags & WHDR_DONE)) continue;
-            fillBuffer(output.samples[i], framesQueued());
-            waveOutWrite(output.device, &output.headers[i], sizeof(WAVEHDR));
-        }
+        for (int i = 0; i < BUFFERS && !output.stop; i++)
+            if (output.headers[i].dwFlags & WHDR_DONE) queueBuffer(i);
     }
     return 0;
 }
@@ -106,6 +123,7 @@ int soundDeviceOpen() {
     if (!output.lockReady) InitializeCriticalSection(&output.lock);
     output.lockReady = 1;
     output.stop = 0;
+    output.written = 0;
     LPTHREAD_START_ROUTINE play = playDevice;
     if (!openDevice(reason, sizeof reason)) {
         fprintf(stderr, "VELD: no audio device opens (%s); playing silently\n", reason);
