@@ -1,0 +1,46 @@
+// veld.exe started from a console, as from a prompt: Ctrl+C and Ctrl+Break end the show as a
+// closed window does, with status 0. The test shares its console with the show and sends the
+// events to every process on it, itself included, as a prompt's Ctrl+C does.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "veldtest.h"
+
+static BOOL WINAPI ignoreHere(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
+
+// A looping show of the short fixture soundtrack: it would never end by itself.
+static void prepareShow(const TempDir& dir) {
+    ASSERT_TRUE(makeDir(dir.file("data")));
+    ASSERT_TRUE(CopyFileA(sourcePath("tests/fixtures/audio/cbr44.mp3").c_str(),
+                          dir.file("data/Vorlane.mp3").c_str(), FALSE));
+    for (const char* name : {"eye_env.jpg", "bg.jpg", "pallero1.jpg"})
+        ASSERT_TRUE(CopyFileA(sourcePath(std::string("data/") + name).c_str(),
+                              dir.file(std::string("data/") + name).c_str(), FALSE));
+}
+
+TEST(Win32Console, CtrlCAndCtrlBreakEndTheShowAsAClose) {
+    if (!GetConsoleWindow() && !AttachConsole(ATTACH_PARENT_PROCESS)) ASSERT_TRUE(AllocConsole());
+    ASSERT_TRUE(SetConsoleCtrlHandler(ignoreHere, TRUE));
+    TempDir dir;
+    prepareShow(dir);
+    for (DWORD event : {(DWORD)CTRL_C_EVENT, (DWORD)CTRL_BREAK_EVENT}) {
+        SCOPED_TRACE(event == CTRL_C_EVENT ? "Ctrl+C" : "Ctrl+Break");
+        ChildProcess show({VELD_BINARY}, {"VELD_HEADLESS=1", "VELD_SETUP=640x480 windowed loop 4:3"}, dir.path);
+        // The show's window, then the loading and the pause before the music.
+        HWND window = nullptr;
+        for (int waited = 0; waited < 60000 && !window && show.running(); waited += 100) {
+            Sleep(100);
+            window = FindWindowA("VELD", "VELD");
+        }
+        ASSERT_NE(window, nullptr) << "the show's window did not open";
+        Sleep(4000);
+        ASSERT_TRUE(show.running());
+        ASSERT_TRUE(GenerateConsoleCtrlEvent(event, 0));
+        ProcessResult result = show.wait(60);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(FindWindowA("VELD", "VELD"), nullptr);
+    }
+    SetConsoleCtrlHandler(ignoreHere, FALSE);
+}
