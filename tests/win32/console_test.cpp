@@ -21,7 +21,9 @@ static void prepareShow(const TempDir& dir) {
 }
 
 TEST(Win32Console, CtrlCAndCtrlBreakEndTheShowAsAClose) {
-    if (!GetConsoleWindow() && !AttachConsole(ATTACH_PARENT_PROCESS)) ASSERT_TRUE(AllocConsole());
+    if (!GetConsoleWindow() && !AttachConsole(ATTACH_PARENT_PROCESS)) {
+        ASSERT_TRUE(AllocConsole());
+    }
     ASSERT_TRUE(SetConsoleCtrlHandler(ignoreHere, TRUE));
     TempDir dir;
     prepareShow(dir);

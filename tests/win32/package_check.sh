@@ -36,6 +36,13 @@ for name in NvOptimusEnablement AmdPowerXpressRequestHighPerformance; do
   grep -q -w "$name" <<<"$exports" || fail "veld.exe does not export $name"
 done
 
+# Resources by type: the program's icon (3, 14), the setup dialog (5), its banner (2), the version
+# block (16) and the manifest (24) that declares DPI awareness.
+types=$("$objdump" -p "$work/VELD/veld.exe" | sed -n -E 's/^[0-9a-f]{3}   Entry: ID: 0x0*([0-9a-f]+),.*/\1/p')
+for type in 2 3 5 e 10 18; do
+  grep -q -x "$type" <<<"$types" || fail "veld.exe has no resource of type 0x$type"
+done
+
 notices=$work/VELD/THIRD-PARTY-NOTICES.txt
 for text in "GNU LESSER GENERAL PUBLIC LICENSE" "Version 2.1, February 1999" "mpg123" "syn123" \
   "libjpeg-turbo" "Independent JPEG Group" "kissfft" "BSD-3-Clause" "mingw-w64" \

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/win32/local.h"
 #include "render/glapi.h"
+#include "render/render.h"
 #include "shell/local.h"
 #include "shell/shell.h"
 #include "veldtest.h"
@@ -191,7 +192,8 @@ TEST(Win32WindowDeathTest, AMissingChooserIsWarnedAndTheShowGoesOnWithoutMultisa
             if (!openWindow(0, 16, "VELD", 0, 0, windowProc)) exit(2);
             initExtensions();
             openFinalWindow();
-            GLint alpha = 0, buffers = -1;
+            GLint alpha = 0;
+            GLint buffers = -1;
             glGetIntegerv(GL_ALPHA_BITS, &alpha);
             glGetIntegerv(GL_SAMPLE_BUFFERS, &buffers);
             for (const std::string& w : rec.warnings) fprintf(stderr, "warning: %s\n", w.c_str());
