@@ -22,7 +22,7 @@ if [ ! -f "$scaled/.veld-dpi144" ]; then
 fi
 
 status=0
-VELD_WINEPREFIX=$scaled VELD_TEST_DPI=144 "$wine_env" "$win/veld_dialog_tests.exe" \
+VELD_WINEPREFIX=$scaled VELD_TEST_DPI=144 "$wine_env" "$win/tests/veld_dialog_tests.exe" \
   --gtest_filter='Win32Window.*' > "$work/tests.txt" 2>&1 || status=1
 tr -d '\r' < "$work/tests.txt" | grep -E '^\[  (FAILED|PASSED) |Failure|Expected|Which is|actual' || true
 

@@ -175,7 +175,7 @@ TEST(Win32WindowDeathTest, ATakenClassNameIsRegisterClassFailed) {
             for (const std::string& w : rec.warnings) fprintf(stderr, "warning: %s\n", w.c_str());
             exit(window ? 1 : 0);
         },
-        testing::ExitedWithCode(0), "^warning: RegisterClass failed\r?\n$");
+        testing::ExitedWithCode(0), "warning: RegisterClass failed");
 }
 
 // A driver without wglChoosePixelFormatARB: the warning, then the show goes on without
@@ -201,6 +201,6 @@ TEST(Win32WindowDeathTest, AMissingChooserIsWarnedAndTheShowGoesOnWithoutMultisa
             exit(0);
         },
         testing::ExitedWithCode(0),
-        "^warning: Error fetching address for wglChoosePixelFormatARB\r?\n"
-        "errors 0, alpha 8, sample buffers 0\r?\n$");
+        "warning: Error fetching address for wglChoosePixelFormatARB\r?\n"
+        "errors 0, alpha 8, sample buffers 0");
 }

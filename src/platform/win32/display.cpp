@@ -143,6 +143,12 @@ static LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, 
         // No screen saver or monitor power-down in the middle of the show.
         if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER) return 0;
         break;
+    case WM_GETMINMAXINFO:
+        // A window whose drawing area is the whole desktop's mode is larger than the screen by
+        // its frame; the system's default limit would cut the difference off the picture.
+        ((MINMAXINFO*)lParam)->ptMaxTrackSize.x = 32767;
+        ((MINMAXINFO*)lParam)->ptMaxTrackSize.y = 32767;
+        return 0;
     case WM_ACTIVATEAPP:
         followActivation(hwnd, wParam != 0);
         break;
@@ -230,9 +236,29 @@ static PIXELFORMATDESCRIPTOR legacyDescriptor(const GlFormat* format) {
     return pfd;
 }
 
+// Without the attribute chooser a format with alpha is looked for among all the driver offers:
+// ChoosePixelFormat may treat alpha as a wish only (wine's does). The accelerated one with the
+// fewest bits beyond those asked for; 0 when none has them.
+static int describedPixelFormat(HDC dc, const GlFormat* format) {
+    const DWORD needed = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    PIXELFORMATDESCRIPTOR pfd;
+    int count = DescribePixelFormat(dc, 1, sizeof pfd, &pfd), best = 0, bestExtra = 0;
+    for (int i = 1; i <= count; i++) {
+        if (!DescribePixelFormat(dc, i, sizeof pfd, &pfd)) continue;
+        if ((pfd.dwFlags & needed) != needed || (pfd.dwFlags & PFD_GENERIC_FORMAT) ||
+            pfd.iPixelType != PFD_TYPE_RGBA || pfd.cColorBits < format->colorBits ||
+            pfd.cAlphaBits < format->alphaBits || pfd.cDepthBits < format->depthBits)
+            continue;
+        int extra = pfd.cColorBits - format->colorBits + pfd.cAlphaBits - format->alphaBits +
+                    pfd.cDepthBits - format->depthBits + pfd.cStencilBits + pfd.cAccumBits;
+        if (!best || extra < bestExtra) best = i, bestExtra = extra;
+    }
+    return best;
+}
+
 static int choosePixelFormat(HDC dc, const GlFormat* format, int useAttributes) {
     PIXELFORMATDESCRIPTOR pfd = legacyDescriptor(format);
-    if (!useAttributes) return ChoosePixelFormat(dc, &pfd);
+    if (!useAttributes) return format->alphaBits ? describedPixelFormat(dc, format) : ChoosePixelFormat(dc, &pfd);
     int attributes[] = {
         WGL_DRAW_TO_WINDOW_ARB, 1,
         WGL_SUPPORT_OPENGL_ARB, 1,
