@@ -21,9 +21,13 @@ static void prepareShow(const TempDir& dir) {
 }
 
 TEST(Win32Console, CtrlCAndCtrlBreakEndTheShowAsAClose) {
-    if (!GetConsoleWindow() && !AttachConsole(ATTACH_PARENT_PROCESS)) {
-        ASSERT_TRUE(AllocConsole());
-    }
+    // A console of its own, as a prompt has: the one the test may have been started with (under
+    // wine a terminal's stand-in) need not pass events on. The test's output stays where it was.
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE), err = GetStdHandle(STD_ERROR_HANDLE);
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole());
+    SetStdHandle(STD_OUTPUT_HANDLE, out);
+    SetStdHandle(STD_ERROR_HANDLE, err);
     ASSERT_TRUE(SetConsoleCtrlHandler(ignoreHere, TRUE));
     TempDir dir;
     prepareShow(dir);
@@ -39,7 +43,12 @@ TEST(Win32Console, CtrlCAndCtrlBreakEndTheShowAsAClose) {
         ASSERT_NE(window, nullptr) << "the show's window did not open";
         Sleep(4000);
         ASSERT_TRUE(show.running());
-        ASSERT_TRUE(GenerateConsoleCtrlEvent(event, 0));
+        if (!GenerateConsoleCtrlEvent(event, 0)) {
+            // Wine's console sends Ctrl+C only; Windows sends both, and both take one path.
+            ASSERT_EQ(event, (DWORD)CTRL_BREAK_EVENT) << "the console refused to send Ctrl+C";
+            printf("[  NOTE    ] this console cannot send Ctrl+Break: tested with Ctrl+C only\n");
+            continue;
+        }
         ProcessResult result = show.wait(60);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(FindWindowA("VELD", "VELD"), nullptr);
