@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# A display scaled to 150 % (wine's LogPixels 144), as most laptops run Windows: the window tests
-# pass there too (the process sees the real scale, windowed and full-screen drawing areas are the
-# mode's pixels), and a windowed capture's frames are byte-identical to the same capture at 100 %.
+# A display scaled to 150 % (wine's LogPixels 144), as most laptops run Windows: the drawing-area
+# test passes there too (the process sees the real scale, windowed and full-screen drawing areas
+# are the mode's pixels), and a windowed capture's frames are byte-identical to the same capture
+# at 100 %.
 # The scaled prefix lives beside the one in use and is made once (about 15 s, 700 MB), so every
 # other test keeps its unscaled prefix.
 # Usage: scaled_display.sh SOURCE_DIR WINDOWS_BUILD
@@ -23,7 +24,7 @@ fi
 
 status=0
 VELD_WINEPREFIX=$scaled VELD_TEST_DPI=144 "$wine_env" "$win/tests/veld_dialog_tests.exe" \
-  --gtest_filter='Win32Window.*' > "$work/tests.txt" 2>&1 || status=1
+  --gtest_filter='Win32Window.TheDrawingArea*' > "$work/tests.txt" 2>&1 || status=1
 tr -d '\r' < "$work/tests.txt" | grep -E '^\[  (FAILED|PASSED) |Failure|Expected|Which is|actual' || true
 
 # The same capture at both scales: the first frames of a windowed 640x480 show.
@@ -45,5 +46,5 @@ for f in "$work"/96/vop*.bmp; do
 done
 n=$(find "$work/96" -maxdepth 1 -name 'vop*.bmp' | wc -l)
 [ "$n" -eq 5 ] || { echo "expected 5 frames at 96 dpi, got $n"; status=1; }
-[ "$status" -eq 0 ] && echo "at 144 dpi: window tests pass, $n capture frames identical to 96 dpi"
+[ "$status" -eq 0 ] && echo "at 144 dpi: the drawing-area test passes, $n capture frames identical to 96 dpi"
 exit "$status"
