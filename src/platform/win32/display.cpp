@@ -107,9 +107,10 @@ static void fitFrame(HWND window, int width, int height, UINT dpi, int move, int
 
 // A full-screen show gives the desktop back while the viewer is in another program (Alt+Tab, a
 // click on another monitor) and takes its mode again on the way back, as full-screen programs on
-// Windows do.
+// Windows do. Unattended (VELD_HEADLESS) no viewer leaves: another program's window taking the
+// focus does not stop a scripted capture from reading its frames.
 static void followActivation(HWND window, int active) {
-    if (!display.modeSwitched || window != display.fullscreenWindow) return;
+    if (!display.modeSwitched || window != display.fullscreenWindow || !platformHasDesktop()) return;
     if (!active && !display.switchedAway) {
         display.switchedAway = 1;
         ChangeDisplaySettingsA(nullptr, 0);
