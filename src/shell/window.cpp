@@ -72,7 +72,11 @@ int reopenWindowARB(int fullscreen, int depthBits, const char* caption, int x, i
     finalSet.window = window;
     finalSet.procedure = procedure;
     if (fullscreen) {
-        if (!platformEnterFullscreen(window, &mode)) return 0;
+        // A refused mode is a window that could not be created, named by the system's result.
+        if (!platformEnterFullscreen(window, &mode)) {
+            fatalErrorf("Error occured while creating a window! (%s)", platformError());
+            return 0;
+        }
         finalSet.switchedMode = 1;
     }
     platformShowWindow(window);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "platform/win32/local.h"
 #include "platform/win32/resource.h"
 
 void (*setupDialogHook)(void* dialog) = nullptr;
@@ -29,8 +30,20 @@ static void paintBanner(HWND dialog) {
     HGDIOBJ previous = SelectObject(memory, banner);
     BITMAP size = {};
     if (!GetObjectA(banner, sizeof size, &size)) dialogState.fail("Error 8162");
-    if (!BitBlt(target, 2, 2, size.bmWidth, size.bmHeight, memory, 0, 0, SRCCOPY))
-        dialogState.fail("Error 1712");
+    // The dialog grows with the display's scale (its font is measured in points): so does the
+    // banner, which is drawn pixel for pixel at 100 %.
+    int dpi = (int)win32WindowDpi(dialog);
+    BOOL drawn;
+    if (dpi == 96) {
+        drawn = BitBlt(target, 2, 2, size.bmWidth, size.bmHeight, memory, 0, 0, SRCCOPY);
+    } else {
+        SetStretchBltMode(target, HALFTONE);
+        SetBrushOrgEx(target, 0, 0, nullptr);
+        drawn = StretchBlt(target, MulDiv(2, dpi, 96), MulDiv(2, dpi, 96), MulDiv(size.bmWidth, dpi, 96),
+                           MulDiv(size.bmHeight, dpi, 96), memory, 0, 0, size.bmWidth, size.bmHeight,
+                           SRCCOPY);
+    }
+    if (!drawn) dialogState.fail("Error 1712");
     SelectObject(memory, previous);
     DeleteDC(memory);
     if (banner) DeleteObject(banner);

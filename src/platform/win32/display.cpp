@@ -11,6 +11,7 @@
 
 #include "core/core.h"
 #include "platform/platform.h"
+#include "platform/win32/local.h"
 
 struct PlatformWindow {
     HWND hwnd;
@@ -21,10 +22,16 @@ static struct {
     HINSTANCE module;
     int classRegistered[2];  // "VELD" (plain format), "VELD (FSAA)" (chosen by attributes)
     int modeSwitched;        // ChangeDisplaySettingsA succeeded and has not been undone
+    int switchedAway;        // ... but the viewer went to another program: the desktop's mode is back
+    HWND fullscreenWindow;   // the window that switched the mode, and the mode it switched to
+    DEVMODEA fullscreenMode;
+    int chooserWarned;       // the missing chooser was reported
     int formatMissing;       // the last window failed because no pixel format fits
     PFNWGLCHOOSEPIXELFORMATARBPROC choosePixelFormat;  // from the first context
     char error[512];
 } display;
+
+Win32TestFaults win32TestFaults;
 
 static const char* const classNames[2] = {"VELD", "VELD (FSAA)"};
 
@@ -40,17 +47,6 @@ int platformHasDesktop() {
     // dialog (tests, scripted captures).
     const char* headless = getenv("VELD_HEADLESS");
     return !(headless && *headless);
-}
-
-void platformInitProcess() {
-    // A GUI program has no console of its own. Started from one, it writes its messages and the
-    // capture's progress there; started by a double click, nowhere (and no console opens).
-    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-        if (!GetStdHandle(STD_ERROR_HANDLE) || GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_UNKNOWN)
-            freopen("CONOUT$", "w", stderr);
-        if (!GetStdHandle(STD_OUTPUT_HANDLE) || GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN)
-            freopen("CONOUT$", "w", stdout);
-    }
 }
 
 int platformInitVideo() {
@@ -73,6 +69,61 @@ int platformDisplayMode(int index, PlatformMode* mode) {
     return 1;
 }
 
+// ---- scaling ----
+// The program declares itself per-monitor DPI aware (veld.manifest): its windows are measured in
+// real pixels, and the frame around a drawing area has the size of the monitor's scale. The
+// per-monitor calls exist from Windows 10 1607 on; before that the system's DPI is the only one.
+
+static FARPROC user32Entry(const char* name) {
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    return user32 ? GetProcAddress(user32, name) : nullptr;
+}
+
+UINT win32WindowDpi(HWND window) {
+    typedef UINT(WINAPI * DpiForWindow)(HWND);
+    static DpiForWindow dpiForWindow = (DpiForWindow)(void*)user32Entry("GetDpiForWindow");
+    UINT dpi = dpiForWindow ? dpiForWindow(window) : 0;
+    if (dpi) return dpi;
+    HDC dc = GetDC(window);
+    int logical = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
+    if (dc) ReleaseDC(window, dc);
+    return logical > 0 ? (UINT)logical : 96;
+}
+
+// Sizes a framed window so that its drawing area is exactly width x height pixels, whatever the
+// theme's frame and caption measure at this dpi; moves it to (x, y) unless move is 0.
+static void fitFrame(HWND window, int width, int height, UINT dpi, int move, int x, int y) {
+    typedef BOOL(WINAPI * AdjustForDpi)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static AdjustForDpi adjustForDpi = (AdjustForDpi)(void*)user32Entry("AdjustWindowRectExForDpi");
+    DWORD style = (DWORD)GetWindowLongPtrA(window, GWL_STYLE);
+    DWORD extended = (DWORD)GetWindowLongPtrA(window, GWL_EXSTYLE);
+    RECT frame = {0, 0, width, height};
+    if (!(adjustForDpi ? adjustForDpi(&frame, style, FALSE, extended, dpi)
+                       : AdjustWindowRectEx(&frame, style, FALSE, extended)))
+        return;
+    SetWindowPos(window, nullptr, x, y, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | (move ? 0 : SWP_NOMOVE));
+}
+
+// A full-screen show gives the desktop back while the viewer is in another program (Alt+Tab, a
+// click on another monitor) and takes its mode again on the way back, as full-screen programs on
+// Windows do. Unattended (VELD_HEADLESS) no viewer leaves: another program's window taking the
+// focus does not stop a scripted capture from reading its frames.
+static void followActivation(HWND window, int active) {
+    if (!display.modeSwitched || window != display.fullscreenWindow || !platformHasDesktop()) return;
+    if (!active && !display.switchedAway) {
+        display.switchedAway = 1;
+        ChangeDisplaySettingsA(nullptr, 0);
+        ShowWindow(window, SW_MINIMIZE);
+    } else if (active && display.switchedAway) {
+        display.switchedAway = 0;
+        ChangeDisplaySettingsA(&display.fullscreenMode, CDS_FULLSCREEN);
+        ShowWindow(window, SW_RESTORE);
+        SetWindowPos(window, HWND_TOP, 0, 0, (int)display.fullscreenMode.dmPelsWidth,
+                     (int)display.fullscreenMode.dmPelsHeight, SWP_NOACTIVATE);
+    }
+}
+
 // ---- window messages ----
 
 // Messages that the window procedure turns into the program's own, waiting for
@@ -93,11 +144,31 @@ static LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, 
         // No screen saver or monitor power-down in the middle of the show.
         if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER) return 0;
         break;
+    case WM_GETMINMAXINFO:
+        // A window whose drawing area is the whole desktop's mode is larger than the screen by
+        // its frame; the system's default limit would cut the difference off the picture.
+        ((MINMAXINFO*)lParam)->ptMaxTrackSize.x = 32767;
+        ((MINMAXINFO*)lParam)->ptMaxTrackSize.y = 32767;
+        return 0;
+    case WM_ACTIVATEAPP:
+        followActivation(hwnd, wParam != 0);
+        break;
+    case 0x02E0: {  // WM_DPICHANGED: moved to a monitor of another scale; the picture keeps its size
+        if (!(GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_CAPTION)) return 0;
+        RECT client, *suggested = (RECT*)lParam;
+        GetClientRect(hwnd, &client);
+        fitFrame(hwnd, client.right, client.bottom, HIWORD(wParam), 1, suggested->left, suggested->top);
+        return 0;
+    }
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 int platformPeekMessage(WindowMessage* message) {
+    if (win32TakeStopRequest()) {
+        *message = WindowMessage{WINDOW_CLOSE, 0};
+        return 1;
+    }
     if (pending.count > 0) {
         *message = pending.queue[0];
         pending.count--;
@@ -143,7 +214,10 @@ static int registerClass(int which) {
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
     wc.lpszClassName = classNames[which];
-    if (!RegisterClassA(&wc)) return 0;
+    if (!RegisterClassA(&wc)) {
+        noteError("RegisterClass");
+        return 0;
+    }
     display.classRegistered[which] = 1;
     return 1;
 }
@@ -163,9 +237,29 @@ static PIXELFORMATDESCRIPTOR legacyDescriptor(const GlFormat* format) {
     return pfd;
 }
 
+// Without the attribute chooser a format with alpha is looked for among all the driver offers:
+// ChoosePixelFormat may treat alpha as a wish only (wine's does). The accelerated one with the
+// fewest bits beyond those asked for; 0 when none has them.
+static int describedPixelFormat(HDC dc, const GlFormat* format) {
+    const DWORD needed = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    PIXELFORMATDESCRIPTOR pfd;
+    int count = DescribePixelFormat(dc, 1, sizeof pfd, &pfd), best = 0, bestExtra = 0;
+    for (int i = 1; i <= count; i++) {
+        if (!DescribePixelFormat(dc, i, sizeof pfd, &pfd)) continue;
+        if ((pfd.dwFlags & needed) != needed || (pfd.dwFlags & PFD_GENERIC_FORMAT) ||
+            pfd.iPixelType != PFD_TYPE_RGBA || pfd.cColorBits < format->colorBits ||
+            pfd.cAlphaBits < format->alphaBits || pfd.cDepthBits < format->depthBits)
+            continue;
+        int extra = pfd.cColorBits - format->colorBits + pfd.cAlphaBits - format->alphaBits +
+                    pfd.cDepthBits - format->depthBits + pfd.cStencilBits + pfd.cAccumBits;
+        if (!best || extra < bestExtra) best = i, bestExtra = extra;
+    }
+    return best;
+}
+
 static int choosePixelFormat(HDC dc, const GlFormat* format, int useAttributes) {
     PIXELFORMATDESCRIPTOR pfd = legacyDescriptor(format);
-    if (!useAttributes) return ChoosePixelFormat(dc, &pfd);
+    if (!useAttributes) return format->alphaBits ? describedPixelFormat(dc, format) : ChoosePixelFormat(dc, &pfd);
     int attributes[] = {
         WGL_DRAW_TO_WINDOW_ARB, 1,
         WGL_SUPPORT_OPENGL_ARB, 1,
@@ -201,28 +295,29 @@ static void loadChooser() {
 PlatformWindow* platformCreateWindow(const char* caption, int x, int y, int width, int height,
                                      const GlFormat* format) {
     int wantsChooser = format->alphaBits > 0 || format->samples > 0;
-    if (wantsChooser && !display.choosePixelFormat) loadChooser();
+    if (wantsChooser && !display.choosePixelFormat && !display.chooserWarned) loadChooser();
     display.formatMissing = 0;
     // Without the chooser only the plain format can be had, and multisampling cannot.
     int useAttributes = display.choosePixelFormat && wantsChooser;
-    if (format->samples > 0 && !display.choosePixelFormat) {
-        snprintf(display.error, sizeof display.error, "wglChoosePixelFormatARB is not available");
-        display.formatMissing = 1;
-        return nullptr;
-    }
+    // Without the chooser (reported when the first context could not load it) multisampling
+    // cannot be asked for: the show goes on without it, as on a driver without GL_ARB_multisample.
+    GlFormat reachable = *format;
+    if (!display.choosePixelFormat) reachable.samples = 0;
+    format = &reachable;
     int which = useAttributes ? 1 : 0;
-    if (!registerClass(which)) {
-        noteError("RegisterClass");
-        return nullptr;
-    }
-    // Created hidden, as on every system: the caller shows it once its display mode is set. As a
-    // window it gets fixed allowances for its frame and caption; full screen drops them.
-    HWND hwnd = CreateWindowExA(0, classNames[which], caption, WS_CAPTION | WS_SYSMENU, x, y,
-                                width + 6, height + 25, nullptr, nullptr, display.module, nullptr);
+    // Created hidden, as on every system: the caller shows it once its display mode is set.
+    HWND hwnd = registerClass(which)
+                    ? CreateWindowExA(0, classNames[which], caption, WS_CAPTION | WS_SYSMENU, x, y,
+                                      width, height, nullptr, nullptr, display.module, nullptr)
+                    : nullptr;
     if (!hwnd) {
-        noteError("CreateWindowEx");
+        if (display.classRegistered[which]) noteError("CreateWindowEx");
+        warning("RegisterClass failed");
         return nullptr;
     }
+    // Mended: a fixed frame allowance fits old themes only; Windows 10 and 11 frames, and any
+    // frame on a scaled display, would take rows and columns off the picture.
+    fitFrame(hwnd, width, height, win32WindowDpi(hwnd), 0, 0, 0);
     PlatformWindow* window = (PlatformWindow*)calloc(1, sizeof(PlatformWindow));
     window->hwnd = hwnd;
     window->dc = GetDC(hwnd);
@@ -269,12 +364,16 @@ int platformEnterFullscreen(PlatformWindow* window, const PlatformMode* mode) {
         dm.dmBitsPerPel = (DWORD)mode->bitsPerPixel;
         dm.dmDisplayFrequency = (DWORD)mode->refreshRate;
         dm.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
-        LONG result = ChangeDisplaySettingsA(&dm, CDS_FULLSCREEN);
+        LONG result = win32TestFaults.changeResult ? win32TestFaults.changeResult
+                                                   : ChangeDisplaySettingsA(&dm, CDS_FULLSCREEN);
         if (result != DISP_CHANGE_SUCCESSFUL) {
             noteChangeResult(result);
             return 0;
         }
         display.modeSwitched = 1;
+        display.switchedAway = 0;
+        display.fullscreenWindow = window->hwnd;
+        display.fullscreenMode = dm;
     }
     SetClassLongPtrA(window->hwnd, GCL_STYLE, 0);
     SetWindowLongPtrA(window->hwnd, GWL_STYLE, WS_POPUP);
@@ -286,6 +385,9 @@ int platformEnterFullscreen(PlatformWindow* window, const PlatformMode* mode) {
 int platformLeaveFullscreen(PlatformWindow*) {
     if (!display.modeSwitched) return 1;
     display.modeSwitched = 0;
+    display.fullscreenWindow = nullptr;
+    // Away in another program, the desktop already has its mode.
+    if (display.switchedAway) return 1;
     LONG result = ChangeDisplaySettingsA(nullptr, 0);
     if (result != DISP_CHANGE_SUCCESSFUL) {
         noteChangeResult(result);
@@ -298,10 +400,13 @@ void platformShowWindow(PlatformWindow* window) {
     ShowWindow(window->hwnd, SW_SHOWNORMAL);
     UpdateWindow(window->hwnd);
     SetForegroundWindow(window->hwnd);
+    // A show without input would outlast the display's and the system's idle timeouts.
+    SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED);
 }
 
 void platformDestroyWindow(PlatformWindow* window) {
     if (!window) return;
+    if (IsWindowVisible(window->hwnd)) SetThreadExecutionState(ES_CONTINUOUS);
     if (window->dc) ReleaseDC(window->hwnd, window->dc);
     DestroyWindow(window->hwnd);
     free(window);
@@ -324,9 +429,13 @@ void* platformCreateContext(PlatformWindow* window) {
     }
     // The final window's pixel format is chosen through this entry point, which only a current
     // context can hand out; it stays valid after that context is gone.
-    if (!display.choosePixelFormat)
+    if (!display.choosePixelFormat && !win32TestFaults.hideChooser)
         display.choosePixelFormat =
             (PFNWGLCHOOSEPIXELFORMATARBPROC)(void*)wglGetProcAddress("wglChoosePixelFormatARB");
+    if (!display.choosePixelFormat && !display.chooserWarned) {
+        display.chooserWarned = 1;
+        warning("Error fetching address for wglChoosePixelFormatARB");
+    }
     return context;
 }
 

@@ -4,6 +4,7 @@
 
 #define IDD_SETUP 101
 #define IDB_BANNER 2001
+#define IDI_VELD 1
 
 #define IDC_RUN 1001
 #define IDC_EXIT 1002
