@@ -3,7 +3,7 @@
 // operating system through this header only.
 //
 // One back end per system implements it, chosen by which files the build compiles: sdl2/ and gtk/
-// on Linux. common/ holds what every back end shares: MP3 decoding, the spectrum, the streams and
+// on Linux, with the sound devices of pulse/ and alsa/. common/ holds what every back end shares: MP3 decoding, the spectrum, the streams and
 // the clock arithmetic of the sound library. local.h is the seam between common/ and a back end.
 #pragma once
 #include <cstddef>

@@ -11,6 +11,13 @@
 
 #include "music_fixture.h"
 
+// libpulse makes its locks in its own thread and hands them to ours inside the library, which
+// ThreadSanitizer does not see (the library is not instrumented): the first lock taken in our
+// thread is reported as a race on the lock itself. Only that is let through.
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_suppressions() { return "race:pa_mutex_lock\n"; }
+#endif
+
 namespace {
 
 struct PulseDaemon {
