@@ -13,8 +13,10 @@ install(FILES data/Vorlane.mp3 data/eye_env.jpg data/bg.jpg data/pallero1.jpg
 install(PROGRAMS scripts/video scripts/video-segment DESTINATION ${VELD_SHARE_DIR})
 install(PROGRAMS packaging/veld-video DESTINATION ${VELD_GAMES_DIR})
 
-# The launcher and its icon at each size the icon theme looks for.
-install(FILES packaging/veld.desktop DESTINATION share/applications)
+# The launcher and its icon at each size the icon theme looks for. The launcher starts the show
+# in the installed share folder, so it names the prefix.
+configure_file(packaging/veld.desktop.in ${CMAKE_BINARY_DIR}/packaging/veld.desktop @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/veld.desktop DESTINATION share/applications)
 foreach(size 16 22 24 32 48 64 128 256)
   install(FILES src/platform/resources/icons/veld-${size}.png
           DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME veld.png)
