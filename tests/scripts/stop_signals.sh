@@ -51,14 +51,29 @@ wait_for() {
   status=255
 }
 
-for signal in TERM INT HUP; do
-  # The dialog: no answer given, a display to show it on.
-  env -u VELD_SETUP -u FUCK_VELD -u SDL_VIDEODRIVER "$veld" >"dialog-$signal.out" 2>"dialog-$signal.err" &
+# Starts VELD with its dialog and waits up to 60 s for the dialog; its process id in $pid.
+start_dialog() {
+  env -u VELD_SETUP -u FUCK_VELD -u SDL_VIDEODRIVER "$veld" >"dialog-$1.out" 2>"dialog-$1.err" &
   pid=$!
   for ((i = 0; i < 600; i++)); do
     dialog_is_up && break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
+}
+
+for signal in TERM INT HUP; do
+  # The dialog: no answer given, a display to show it on.
+  start_dialog "$signal"
+  # On a loaded machine the virtual X server has (rarely) refused a client's connection, and
+  # VELD then rightly stops for want of display modes. That is the server, not what is tested
+  # here: such a start is tried once more.
+  if ! dialog_is_up && ! kill -0 "$pid" 2>/dev/null &&
+    grep -q "Could not find any suitable display modes" "dialog-$signal.err"; then
+    wait "$pid"
+    echo "note: $signal: the X server refused VELD's connection; starting it again" >&2
+    start_dialog "$signal"
+  fi
   if ! dialog_is_up; then
     if kill -0 "$pid" 2>/dev/null; then
       fail "$signal: the setup dialog did not appear in 60 s: $(cat "dialog-$signal.err")"
