@@ -39,10 +39,10 @@ static double monotonicNow() {
 }
 
 static int record(double seconds, const std::string& out) {
-    pa_sample_spec spec = {PA_SAMPLE_S16LE, SOUND_RATE, 2};
+    pa_sample_spec format = {PA_SAMPLE_S16LE, SOUND_RATE, 2};
     pa_buffer_attr attr = {(uint32_t)-1, (uint32_t)-1, (uint32_t)-1, (uint32_t)-1, 441 * 4};
     int error = 0;
-    pa_simple* in = pa_simple_new(nullptr, "av_offset", PA_STREAM_RECORD, "out.monitor", "monitor", &spec,
+    pa_simple* in = pa_simple_new(nullptr, "av_offset", PA_STREAM_RECORD, "out.monitor", "monitor", &format,
                                   nullptr, &attr, &error);
     if (!in) {
         fprintf(stderr, "av_offset_tool: cannot record: %s\n", pa_strerror(error));

@@ -93,6 +93,18 @@ protected:
         double sinceFill = (soundNow() - c.callbackTime) * 1000.0;
         return (c.queuedFrames + c.latencyFrames) * 1000.0 / SOUND_RATE - sinceFill;
     }
+    // The clock counts in front of what is heard what the server says it holds for our stream.
+    // The server's figures change as it plays: several readings, the closest pair counts.
+    void expectServerLatencyCounted() {
+        double best = 1e9;
+        for (int i = 0; i < 5; i++) {
+            double server = daemon.streamLatencyMs();
+            ASSERT_GT(server, 0) << daemon.pactl({"list", "sink-inputs"}).out;
+            best = std::min(best, std::abs(server - clockLatencyMs()));
+            sleepMs(50);
+        }
+        EXPECT_LT(best, 10.0);
+    }
 };
 
 }  // namespace
@@ -114,15 +126,7 @@ TEST_F(AudioPulse, PlaysThroughTheServerAndCountsItsLatency) {
     // Never faster than real time; slower only while the server falls behind (a busy machine).
     EXPECT_LE(heard, realMs + 15.0);
     EXPECT_GE(heard, realMs / 2);
-    // The server's figures change as it plays: several readings, the closest pair counts.
-    double best = 1e9;
-    for (int i = 0; i < 5; i++) {
-        double server = daemon.streamLatencyMs();
-        ASSERT_GT(server, 0) << daemon.pactl({"list", "sink-inputs"}).out;
-        best = std::min(best, std::abs(server - clockLatencyMs()));
-        sleepMs(50);
-    }
-    EXPECT_LT(best, 10.0);
+    expectServerLatencyCounted();
 }
 
 // The server killed mid-show: one line, then the show goes on in silence at real speed, and
@@ -194,12 +198,5 @@ TEST_F(AudioPulse, AlsaThroughTheServerCountsWhatItHolds) {
     std::string err = testing::internal::GetCapturedStderr();
     unsetEnv("ALSA_CONFIG_PATH");
     EXPECT_EQ(err, "");
-    double best = 1e9;
-    for (int i = 0; i < 5; i++) {
-        double server = daemon.streamLatencyMs();
-        ASSERT_GT(server, 0) << daemon.pactl({"list", "sink-inputs"}).out;
-        best = std::min(best, std::abs(server - clockLatencyMs()));
-        sleepMs(50);
-    }
-    EXPECT_LT(best, 10.0);
+    expectServerLatencyCounted();
 }

@@ -108,14 +108,14 @@ static int waitFor(Ready ready, Failed failed) {
 }
 
 static int connectStream() {
-    pa_sample_spec spec = {PA_SAMPLE_S16NE, SOUND_RATE, 2};
-    pulse.stream = pa_stream_new(pulse.context, "VELD", &spec, nullptr);
+    pa_sample_spec format = {PA_SAMPLE_S16NE, SOUND_RATE, 2};
+    pulse.stream = pa_stream_new(pulse.context, "VELD", &format, nullptr);
     if (!pulse.stream) return 0;
     pa_stream_set_state_callback(pulse.stream, onStreamState, nullptr);
     pa_stream_set_write_callback(pulse.stream, onWrite, nullptr);
     pa_buffer_attr attr;
     attr.maxlength = (uint32_t)-1;
-    attr.tlength = (uint32_t)pa_usec_to_bytes(TARGET_LATENCY_USEC, &spec);
+    attr.tlength = (uint32_t)pa_usec_to_bytes(TARGET_LATENCY_USEC, &format);
     attr.prebuf = (uint32_t)-1;
     attr.minreq = (uint32_t)-1;
     attr.fragsize = (uint32_t)-1;
