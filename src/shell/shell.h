@@ -14,7 +14,7 @@ extern int captureMode;
 void commandTail(int argc, char** argv, char* tail, int size);
 // 1 only for a tail of exactly "dw": capture mode.
 int isCaptureTail(const char* tail);
-extern const char* usageText;
+extern const char* usageText;  // what --help prints: src/shell/usage.txt, compiled in
 
 void startDemo();    // dialog, window, checks, content, the pause, the music
 void runMainLoop();  // one message or one frame per turn until quitRequested

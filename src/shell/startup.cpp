@@ -16,43 +16,6 @@
 
 int captureMode = 0;
 
-const char* usageText =
-    "VELD " VELD_VERSION "\n"
-    "\n"
-    "Usage: veld [dw | --help]\n"
-    "\n"
-    "  veld        opens the setup dialog, then plays the show\n"
-    "  veld dw     capture mode: 25 frames per second of music (see VELD_FPS), written as\n"
-    "              vop00000.bmp, vop00001.bmp, ... into the current folder\n"
-    "  veld --help this text (also -h)\n"
-    "\n"
-    "The soundtrack and three photographs are read from the first folder of these that\n"
-    "exists: data/ in the current folder, data/ beside the executable, then\n"
-    "../share/games/veld/data from the executable's folder (where the package installs\n"
-    "them). VELD_DATA=DIR names the folder outright. Frames are written into the current\n"
-    "folder wherever the data is.\n"
-    "\n"
-    "VELD_SETUP answers the setup dialog without showing it, as if Run had been pressed.\n"
-    "Tokens, separated by blanks or commas (absent ones keep the dialog's defaults):\n"
-    "  WIDTHxHEIGHT           the first listed mode of that size (default: the first mode)\n"
-    "  fullscreen | windowed  (default: fullscreen)\n"
-    "  loop                   repeat the soundtrack\n"
-    "  antialias              4-sample anti-aliasing\n"
-    "  4:3 | 16:10 | 16:9     the monitor's shape (default: 4:3)\n"
-    "Without a display it is required, for example VELD_SETUP=\"1280x720 16:9\"; off screen\n"
-    "2560x1440 and 3840x2160 are offered as well.\n"
-    "\n"
-    "Capture mode reads two more variables:\n"
-    "  VELD_FPS=N             N frames per second of music, 1 to 1000 (default 25): frame n\n"
-    "                         shows the music at n x 1000 / N ms\n"
-    "  VELD_FRAMES=FIRST-LAST only these frames, both included, named as in a full capture\n"
-    "                         and identical to its files, for example VELD_FRAMES=250-499\n"
-    "\n"
-    "Keys: Pause freezes and unfreezes; Page Up / Page Down jump a pattern back / ahead\n"
-    "(nudge by 1/256 pattern while frozen); Home restarts; Esc quits.\n"
-    "\n"
-    "Exit status: 0 after the show or Exit in the dialog, 1 after an error.\n";
-
 void commandTail(int argc, char** argv, char* tail, int size) {
     int used = 0;
     tail[0] = 0;
