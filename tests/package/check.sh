@@ -13,13 +13,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 [ -x "$build/veld" ] || { echo "check: $build/veld is missing; build first" >&2; exit 2; }
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-s=$(mktemp -d)
-trap 'rm -rf "$s"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$root/tests/scripts/support/test.sh"
+s=$scratch
 step() { echo "check: $*" >&2; }
 
 # What is on the system before, so that purging can be checked against it.
@@ -78,5 +73,4 @@ new=$(comm -13 "$s/before" "$s/after" | grep -iE 'veld' || true)
 [ -z "$new" ] || fail "new files that name veld after purging: $new"
 dpkg -s veld >/dev/null 2>&1 && fail "dpkg still knows veld"
 
-[ "$failures" = 0 ] && echo "check: the package installs, runs from an empty folder and purges cleanly"
-exit $((failures > 0))
+finish "check: the package installs, runs from an empty folder and purges cleanly"

@@ -7,13 +7,8 @@
 set -uo pipefail
 src=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
-s=$(mktemp -d)
-trap 'rm -rf "$s"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$src/tests/scripts/support/test.sh"
+s=$scratch
 
 # The data (a short soundtrack), and executables in each layout. wrong/ has a data folder and an
 # install folder next to it that are empty, so only a folder searched earlier can succeed.
@@ -60,5 +55,4 @@ for c in "${cases[@]}"; do
   reference=${reference:-$cwd}
 done
 ls "$s/show/data"/vop*.bmp >/dev/null 2>&1 && fail "frames written into a data folder"
-[ "$failures" = 0 ] && echo "data lookup: all ${#cases[@]} cases pass"
-exit $((failures > 0))
+finish "data lookup: all ${#cases[@]} cases pass"

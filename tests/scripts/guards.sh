@@ -6,13 +6,7 @@
 # Usage: bash tests/scripts/guards.sh SRC_DIR BUILD_DIR
 set -uo pipefail
 src=$(cd "$1" && pwd)
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$src/tests/scripts/support/test.sh"
 
 # --- wine-env: wineboot is a stand-in that notes it ran and makes a file in the prefix.
 stubs=$scratch/bin
@@ -89,5 +83,4 @@ VELD_WINDOWS_CACHE="$scratch/my cache" "$src/scripts/windows-libs" --prefix >/de
   fail "windows-libs: a cache path with a blank was not refused: $(cat "$scratch/wl.err")"
 [ ! -e "$scratch/my cache" ] || fail "windows-libs: made the cache with a blank"
 
-[ "$failures" -eq 0 ] && echo "guards: all checks passed"
-exit $((failures > 0))
+finish "guards: all checks passed"

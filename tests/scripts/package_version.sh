@@ -5,11 +5,7 @@
 set -uo pipefail
 src=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$src/tests/scripts/support/test.sh"
 version=$(sed -n 's/^project(veld VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
 [ -n "$version" ] || { echo "FAIL: no version in project()" >&2; exit 1; }
 changelog=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
@@ -20,5 +16,4 @@ for page in veld.6 veld-video.6; do
 done
 grep -q "<release version=\"$version\"" "$build/packaging/veld.metainfo.xml" ||
   fail "the AppStream metadata does not name release $version"
-[ "$failures" = 0 ] && echo "version $version everywhere"
-exit $((failures > 0))
+finish "version $version everywhere"

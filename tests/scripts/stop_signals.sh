@@ -13,14 +13,7 @@ veld=$build/veld
 # Job control: without it a script's background jobs start with SIGINT ignored, and VELD, as any
 # program should, leaves a signal ignored that it was started with ignored.
 set -m
-
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$src/tests/scripts/support/test.sh"
 
 mkdir -p "$scratch/data"
 cp "$src/tests/fixtures/short.mp3" "$scratch/data/Vorlane.mp3"
@@ -105,5 +98,4 @@ for signal in INT HUP; do
   [ "$status" -eq 0 ] || fail "$signal during the show: status $status: $(cat "show-$signal.err")"
 done
 
-[ "$failures" -eq 0 ] && echo "stop_signals: all passed"
-exit $((failures > 0))
+finish "stop_signals: all passed"

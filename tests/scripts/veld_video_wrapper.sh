@@ -6,13 +6,8 @@
 # Usage: bash tests/scripts/veld_video_wrapper.sh SRC_DIR BUILD_DIR
 set -uo pipefail
 src=$(cd "$1" && pwd)
-s=$(mktemp -d)
-trap 'rm -rf "$s"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$src/tests/scripts/support/test.sh"
+s=$scratch
 
 p=$s/prefix
 mkdir -p "$p/games" "$p/share/games/veld/data" "$s/link" "$s/tools"
@@ -50,5 +45,4 @@ for c in "${cases[@]}"; do
   [ -z "$out" ] || grep -qF -- "$out" <<<"$got_out" || fail "$name: expected \"$out\" in: $got_out"
   [ -z "$err" ] || grep -qxF -- "$err" "$s/err" || fail "$name: expected \"$err\" in: $(cat "$s/err")"
 done
-[ "$failures" = 0 ] && echo "veld-video wrapper: all ${#cases[@]} cases pass"
-exit $((failures > 0))
+finish "veld-video wrapper: all ${#cases[@]} cases pass"

@@ -1,27 +1,15 @@
 # shellcheck shell=bash
 # What the scripts/video tests share; sourced after $src and $build are set.
+. "$src/tests/scripts/support/test.sh"
 video=$src/scripts/video
 
-scratch=$(mktemp -d)
-failures=0
 declare -A video_pids=()
 cleanup_tests() {
   local pid
   for pid in "${video_pids[@]}"; do kill_tree "$pid" KILL; done
-  [ "$(type -t cleanup_more)" != function ] || cleanup_more
-  rm -rf "$scratch"
+  cleanup_scratch
 }
 trap cleanup_tests EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-finish() {
-  [ "$failures" -eq 0 ] && echo "$(basename "$0" .sh): all checks passed"
-  exit $((failures > 0))
-}
 
 make_data() {  # folder, seconds: a soundtrack of that length made here, and three photographs
   mkdir -p "$1"
