@@ -5,12 +5,8 @@
 # Usage: bash tests/scripts/layers.sh SRC_DIR [BUILD_DIR]
 set -uo pipefail
 src=$(cd "$1" && pwd)/src
+. "$(dirname "$0")/support/test.sh"
 order=(core platform render texture geometry particles postfx audio demo shell)
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 rank() { for i in "${!order[@]}"; do [ "${order[$i]}" = "$1" ] && echo "$i" && return; done; echo -1; }
 for dir in "${order[@]}"; do
   [ -d "$src/$dir" ] || fail "src/$dir is missing"
@@ -32,5 +28,4 @@ done
 outside=$(grep -rnE '^#include <(SDL|gtk/|gdk/|glib|gio/|pulse/|alsa/|mpg123|syn123|kiss_fft|windows\.h|mmsystem|shellscalingapi)' \
   "$src" --include='*.cpp' --include='*.h' | grep -v "^$src/platform/")
 [ -z "$outside" ] || fail "system or library headers outside src/platform:"$'\n'"$outside"
-[ "$failures" -eq 0 ] || exit 1
-echo "layers: no folder of src/ reaches up, and only src/platform includes system headers"
+finish "layers: no folder of src/ reaches up, and only src/platform includes system headers"

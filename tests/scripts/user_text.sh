@@ -7,12 +7,8 @@
 set -uo pipefail
 src=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
+. "$(dirname "$0")/support/test.sh"
 usage=$src/src/shell/usage.txt
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 # The lines of the block that follows a heading line, up to the next blank line.
 block() { sed -n "/^$1/,/^\$/{/^$1/d;/^\$/d;p}" "$usage"; }
 
@@ -40,5 +36,4 @@ done
 
 diff <("$build/veld" --help) <(sed "s/@PROJECT_VERSION@/$(sed -n 's/^project(veld VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")/" "$usage") \
   >/dev/null || fail "veld --help is not src/shell/usage.txt"
-[ "$failures" -eq 0 ] || exit 1
-echo "user text: README.md, the manual page and --help agree with src/shell/usage.txt"
+finish "user text: README.md, the manual page and --help agree with src/shell/usage.txt"
