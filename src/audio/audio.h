@@ -48,7 +48,7 @@ int frameMillis(int frame, int fps);
 // For tests, tools and benchmarks: no other folder of src/ uses what follows.
 // ================================================================================================
 
-extern float tempoBpm;      // set by startMusic (SOUNDTRACK_BPM for the show), 0 before
+extern float tempoBpm;      // set by startMusic (SOUNDTRACK_BPM for the show)
 extern int musicChannel;    // -1 until playback starts
 void initSound(float bpm);
 
