@@ -85,9 +85,10 @@ TEST_F(Music, FreezeHoldsTheShowAndPullsTheSoundBack) {
         EXPECT_EQ(demoTime(), 3.25f);
     }
     freezeTime = 0.0f;
-    auto start = std::chrono::steady_clock::now();
-    holdFrozenSound();  // running: no wait, no move
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    seekMillis(5000);
+    holdFrozenSound();  // running: the sound stays where it is
+    EXPECT_EQ(soundStreamGetTime(musicStream), 5000);
+    seekMillis(26440);
     EXPECT_EQ(demoTime(), (float)(26440 / 60000.0 * SOUNDTRACK_BPM * 0.0625));
 }
 
