@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "core/core.h"
 #include "platform/platform.h"
 #include "veldtest.h"
 
 static std::string soundtrackBytes() {
     struct stat st;
-    std::string path = sourcePath("data/Vorlane.mp3");
+    std::string path = sourcePath(std::string("data/") + SOUNDTRACK_FILE);
     if (stat(path.c_str(), &st) != 0) path = sourcePath("tests/fixtures/short.mp3");
     return readFile(path);
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "audio/audio.h"
@@ -23,10 +24,7 @@ static void setUp() {
     static bool ready = false;
     if (ready) return;
     glTestContext(1280, 720);
-    setupRendering();
-    loadContent();
-    loadingDone = 1;
-    tempoBpm = 118.0f;
+    loadShowWithoutMusic("data");
     bandEnergy[2] = 4.0f;
     bandEnergy[3] = 2.0f;
     // Run the show up to the last time once, so every table is filled as in a real run.
@@ -81,7 +79,7 @@ int main(int argc, char** argv) {
         argv[2] = argv[0];
         argv += 2;
         argc -= 2;
-    } else if (access("data/eye_env.jpg", R_OK) != 0) {
+    } else if (access((std::string("data/") + ENVIRONMENT_PHOTO_FILE).c_str(), R_OK) != 0) {
         if (chdir(VELD_SOURCE_DIR) != 0) return 2;
     }
     benchmark::Initialize(&argc, argv);

@@ -49,7 +49,7 @@ BENCHMARK(mipmapUpload)->Arg(128)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 // Decoding the largest photograph, and the whole texture with GLU's mipmaps.
 static void jpegDecode(benchmark::State& state) {
-    std::string path = sourcePath("data/bg.jpg");
+    std::string path = sourcePath(std::string("data/") + BACKGROUND_PHOTO_FILE);
     for (auto _ : state) {
         int w, h;
         uint8_t* rgb = loadJpegPixels(path.c_str(), &w, &h, 65536);
@@ -62,7 +62,7 @@ BENCHMARK(jpegDecode)->Unit(benchmark::kMillisecond);
 static void jpegTexture(benchmark::State& state) {
     glTestContext(64, 64);
     loadingDone = 1;
-    std::string path = sourcePath("data/bg.jpg");
+    std::string path = sourcePath(std::string("data/") + BACKGROUND_PHOTO_FILE);
     for (auto _ : state) {
         Texture* t = createJpegTexture(path.c_str(), 1, 1, 1, 0);
         glFinish();

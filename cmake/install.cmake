@@ -5,8 +5,9 @@ set(VELD_GAMES_DIR games)
 set(VELD_SHARE_DIR share/games/veld)
 
 install(TARGETS veld RUNTIME DESTINATION ${VELD_GAMES_DIR})
-install(FILES data/Vorlane.mp3 data/eye_env.jpg data/bg.jpg data/pallero1.jpg
-        DESTINATION ${VELD_SHARE_DIR}/data)
+# The data folder whole: it holds the program's files and nothing else (a unit test holds it to
+# the program's list).
+install(DIRECTORY data/ DESTINATION ${VELD_SHARE_DIR}/data)
 
 # The video command: its two scripts stay together in a private folder (each finds the other by
 # its own path); veld-video runs them with the installed program and data.

@@ -15,10 +15,10 @@
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
-        fprintf(stderr, "usage: bands FILE.mp3 [BPM, default 118]\n");
+        fprintf(stderr, "usage: bands FILE.mp3 [BPM, default %g]\n", SOUNDTRACK_BPM);
         return 2;
     }
-    double bpm = argc == 3 ? atof(argv[2]) : 118.0;
+    double bpm = argc == 3 ? atof(argv[2]) : SOUNDTRACK_BPM;
     if (!(bpm > 0)) {
         fprintf(stderr, "bands: the tempo must be a positive number of beats per minute\n");
         return 2;

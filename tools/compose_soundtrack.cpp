@@ -2,9 +2,10 @@
 // show's timeline, brings the mix to the loudness target under a peak ceiling and hands a WAV to
 // lame for a 192 kbit/s CBR MP3. Usage: compose_soundtrack OUT.mp3
 //
-// Time is counted in rows (sixteenth notes, 64 to a pattern) at 118 beats per minute, and every
-// event starts at the sample nearest its exact row time, so beat k lands at k * 60 / 118 s and the
-// show's clock (patterns = ms * 118 / 960000) stays on the beat for the whole track.
+// Time is counted in rows (sixteenth notes, 64 to a pattern) at the show's tempo, SOUNDTRACK_BPM
+// beats per minute, and every event starts at the sample nearest its exact row time, so beat k
+// lands at k * 60 / SOUNDTRACK_BPM s and the show's clock (patterns = ms * SOUNDTRACK_BPM / 960000)
+// stays on the beat for the whole track.
 #include <mpg123.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio.h"
+
 static const int rate = 44100;
-static const double rowSeconds = 60.0 / 118.0 / 4.0;
+static const double rowSeconds = 60.0 / SOUNDTRACK_BPM / 4.0;
 static const int patternCount = 43;
 static const long totalSamples = lround(patternCount * 64 * rowSeconds * rate);
 static const float twoPi = 6.283185307179586f;

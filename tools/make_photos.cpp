@@ -20,6 +20,8 @@
 
 #include <jpeglib.h>
 
+#include "core/core.h"
+
 static const double PI = 3.14159265358979323846;
 
 struct Image {
@@ -263,8 +265,8 @@ static int writeJpeg(const Image& img, const std::string& path, int quality) {
 
 int main(int argc, char** argv) {
     std::string folder = argc > 1 ? argv[1] : "data";
-    int ok = writeJpeg(makeEnvironment(), folder + "/eye_env.jpg", 92);
-    ok &= writeJpeg(makeBackground(), folder + "/bg.jpg", 90);
-    ok &= writeJpeg(makeSprite(), folder + "/pallero1.jpg", 95);
+    int ok = writeJpeg(makeEnvironment(), folder + "/" + ENVIRONMENT_PHOTO_FILE, 92);
+    ok &= writeJpeg(makeBackground(), folder + "/" + BACKGROUND_PHOTO_FILE, 90);
+    ok &= writeJpeg(makeSprite(), folder + "/" + SPRITE_PHOTO_FILE, 95);
     return ok ? 0 : 1;
 }

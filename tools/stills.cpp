@@ -183,19 +183,17 @@ int main(int argc, char** argv) {
     if (!window || !platformCreateContext(window)) return fail(platformError());
     loadAllEntryPoints(platformGetProcAddress);
 
-    setupRendering();
-    loadContent();
-    loadingDone = 1;
-    tempoBpm = 118.0f;
+    loadShowWithoutMusic("data");
 
     long frames = 0;
     int error = 0;
-    int length = fileSize("data/Vorlane.mp3");
-    unsigned char* mp3 = readWholeFile("data/Vorlane.mp3");
+    std::string soundtrack = std::string("data/") + SOUNDTRACK_FILE;
+    int length = fileSize(soundtrack.c_str());
+    unsigned char* mp3 = readWholeFile(soundtrack.c_str());
     // Static: the sound is used until the process ends, and stays reachable till then.
     static int16_t* pcm = soundDecodeMp3(mp3, (size_t)length, &frames, &error);
     free(mp3);
-    if (!pcm) return fail("data/Vorlane.mp3 could not be decoded");
+    if (!pcm) return fail((soundtrack + " could not be decoded").c_str());
 
     std::vector<unsigned char> pixels((size_t)width * height * 3);
     for (float t : times) {

@@ -10,11 +10,19 @@ extern float bandEnergy[4]; // sums of spectrum bins 0-15, 16-63, 64-127, 128-51
 // the shell increments it for Esc, a closed window and the end of a capture, and reads it.
 extern std::atomic<int> quitRequested;
 
+// The soundtrack's tempo in beats per minute: 16 beats make a pattern of demo time.
+const float SOUNDTRACK_BPM = 118.0f;
+
 // Starts reading and decoding the soundtrack on a worker thread; startMusic with the same path
 // waits for it and reports what went wrong with the file, as it would have on its own.
 void prepareMusic(const char* path);
 void startMusic(const char* path, float bpm, int loop);
+// The demo time now: the frozen time while frozen, else the music's position (as heard after the
+// presentation delay). A plain read: it neither waits nor moves the sound.
 float demoTime();
+// While frozen: waits 100 ms, which paces the frozen show's frames, then puts the sound back at
+// the frozen time, where it would otherwise drift. Does nothing while the show runs.
+void holdFrozenSound();
 // Live play: how long after the clock is read the frame is on screen (0 by default, as in capture
 // mode); demoTime then gives the music heard at that moment.
 void setPresentationDelay(double seconds);
@@ -40,7 +48,7 @@ int frameMillis(int frame, int fps);
 // For tests, tools and benchmarks: no other folder of src/ uses what follows.
 // ================================================================================================
 
-extern float tempoBpm;      // set by startMusic (118 for this production)
+extern float tempoBpm;      // set by startMusic (SOUNDTRACK_BPM for the show)
 extern int musicChannel;    // -1 until playback starts
 void initSound(float bpm);
 

@@ -110,12 +110,14 @@ void startMusic(const char* path, float bpm, int loop) {
 }
 
 float demoTime() {
-    if (freezeTime != 0.0f) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        seekDemoTime(freezeTime);
-        return freezeTime;
-    }
+    if (freezeTime != 0.0f) return freezeTime;
     return millisToPatterns(soundStreamGetTimeAhead(musicStream, presentationDelay));
+}
+
+void holdFrozenSound() {
+    if (freezeTime == 0.0f) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    seekDemoTime(freezeTime);
 }
 
 void setPresentationDelay(double seconds) { presentationDelay = seconds; }

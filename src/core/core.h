@@ -57,6 +57,14 @@ struct DataSearch {
     int triedCount;
 };
 int findDataFolder(const char* named, const char* exeDir, DataSearch* search);
+// The files of the data folder, which holds these and nothing else. The install, the Windows
+// archive and the scripts take the whole folder; a unit test holds it and this list together.
+constexpr const char* SOUNDTRACK_FILE = "Vorlane.mp3";
+constexpr const char* ENVIRONMENT_PHOTO_FILE = "eye_env.jpg";  // reflected by the boxes
+constexpr const char* BACKGROUND_PHOTO_FILE = "bg.jpg";        // the sphere around the scene
+constexpr const char* SPRITE_PHOTO_FILE = "pallero1.jpg";      // the glow of each star
+constexpr const char* DATA_FILES[] = {SOUNDTRACK_FILE, ENVIRONMENT_PHOTO_FILE, BACKGROUND_PHOTO_FILE,
+                                      SPRITE_PHOTO_FILE};
 
 // ---- random numbers and scalar maths ----
 extern uint32_t randomSeed;   // content generators assign fixed values; nothing else resets it

@@ -32,9 +32,9 @@ static Texture* loadPhoto(const char* dataFolder, const char* name) {
 }
 
 void loadContent(const char* dataFolder) {
-    envTexture = loadPhoto(dataFolder, "eye_env.jpg");
-    backgroundTexture = loadPhoto(dataFolder, "bg.jpg");
-    spriteTexture = loadPhoto(dataFolder, "pallero1.jpg");
+    envTexture = loadPhoto(dataFolder, ENVIRONMENT_PHOTO_FILE);
+    backgroundTexture = loadPhoto(dataFolder, BACKGROUND_PHOTO_FILE);
+    spriteTexture = loadPhoto(dataFolder, SPRITE_PHOTO_FILE);
 
     backgroundSphere = makeUvSphere(64, 64, 0);
     // Nothing draws these four; they are built so the loading sequence keeps its steps.

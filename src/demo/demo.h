@@ -8,11 +8,11 @@
 struct RenderTarget;
 
 // Loads everything the show draws, one progress-bar step per item; never released.
-// The photographs come from dataFolder ("data", the folder the tools and tests work in, by
-// default).
-void loadContent(const char* dataFolder = "data");
-// One frame of the show at the music's position: the band energies, then drawFrame.
-void composeFrame();
+// The photographs come from dataFolder.
+void loadContent(const char* dataFolder);
+// One frame of the show at demo time t, live or captured: the band energies of the sound where
+// it is now, then drawFrame.
+void composeFrame(float t);
 // The scene plus the whole post-processing chain for demo time t, ending with the composite
 // on the window, with the band energies as they are.
 void drawFrame(float t);

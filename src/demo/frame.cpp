@@ -38,8 +38,7 @@ void drawFrame(float t) {
     for (int k = 1; k <= 6; k++) drawRenderTarget(glowChain[k], &glowColour, RF_BLEND_ADD | RF_NO_DEPTH);
 }
 
-void composeFrame() {
-    float t = demoTime();
+void composeFrame(float t) {
     analyseAudio();
     drawFrame(t);
 }

@@ -16,7 +16,7 @@ void commandTail(int argc, char** argv, char* tail, int size);
 int isCaptureTail(const char* tail);
 extern const char* usageText;  // what --help prints: src/shell/usage.txt, compiled in
 
-void startDemo();    // dialog, window, checks, content, the pause, the music
+void startDemo();    // setupDisplay, loadShow, the pause, the music
 void runMainLoop();  // one message or one frame per turn until quitRequested
 void shutDown();
 void closeWindow();  // puts the desktop back; safe at any time, any number of times
@@ -25,14 +25,23 @@ void closeWindow();  // puts the desktop back; safe at any time, any number of t
 // For tests, tools and benchmarks: no other folder of src/ uses what follows.
 // ================================================================================================
 
-void setupDisplay();  // the first half of start-up: dialog to white texture
-// Its GL half, for a context made elsewhere (tools, tests, benchmarks): the render-target
-// stack, the alpha check, the console textures and the white texture.
+// Start-up in the halves startDemo runs in this order. Tools, tests and benchmarks make a GL
+// context of their own, off screen and of any size, where the program has the dialog and its
+// display mode's window: they start at loadShow (or loadShowWithoutMusic).
+void setupDisplay();  // the dialog, the first window and its checks, the final window
+// The GL set-up and everything the show draws, behind the progress bar; the photographs come
+// from dataFolder.
+void loadShow(const char* dataFolder);
+// loadShow for a show drawn at chosen times without the pause and the music: loading is over,
+// and demo times and music positions convert at the soundtrack's tempo.
+void loadShowWithoutMusic(const char* dataFolder);
+// loadShow's GL half: the render-target stack, the alpha check, the console textures and the
+// white texture.
 void setupRendering();
 void windowProc(const WindowMessage* message);
 
-// What a key does to the clock. now is asked only when the key needs the demo time, since
-// asking a frozen clock sleeps.
+// What a key does to the clock. now is asked only when the key needs the demo time, which is
+// only while the show runs.
 struct KeyEffect {
     float freezeTime;
     int seek;  // 1: seek to seekTo (patterns)

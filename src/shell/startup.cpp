@@ -38,7 +38,19 @@ void setupDisplay() {
         fatalError("Error occured while creating a window!");
     initExtensions();
     openFinalWindow();
+}
+
+void loadShow(const char* dataFolder) {
     setupRendering();
+    loadContent(dataFolder);
+}
+
+void loadShowWithoutMusic(const char* dataFolder) {
+    loadShow(dataFolder);
+    // The pause and the music stay out; the loading ends as the pause ends it, and demo times
+    // convert at the tempo startMusic would set.
+    loadingDone = 1;
+    tempoBpm = SOUNDTRACK_BPM;
 }
 
 void setupRendering() {
@@ -73,19 +85,19 @@ void startDemo() {
     DataSearch data;
     findData(&data);
     char soundtrack[sizeof data.folder + 16];
-    snprintf(soundtrack, sizeof soundtrack, "%s/Vorlane.mp3", data.folder);
+    snprintf(soundtrack, sizeof soundtrack, "%s/%s", data.folder, SOUNDTRACK_FILE);
     // Decoding the soundtrack takes about as long as loading the content; it runs beside the
     // dialog, the loading and the pause instead of after them. A file that cannot be played is
     // still reported where the music starts, at the end of the pause.
     prepareMusic(soundtrack);
     setupDisplay();
-    loadContent(data.folder);
+    loadShow(data.folder);
     resetRenderState(&clearOnlyColor);
     swapBuffers();
     platformSleep(2000);
     loadingDone += 1;
     resetRenderState(&clearOnlyColor);
-    startMusic(soundtrack, 118.0f, displaySettings.loop);
+    startMusic(soundtrack, SOUNDTRACK_BPM, displaySettings.loop);
     if (captureMode) beginCapture();
 }
 
@@ -105,19 +117,18 @@ static void timeLiveFrame() {
     setPresentationDelay(delay);
 }
 
+// The demo time of the next frame: the capture step's in capture mode (each frame shows the next
+// step of music, however long it takes to draw), else the clock's.
+static float nextFrameTime() {
+    if (!captureMode) timeLiveFrame();
+    holdFrozenSound();  // in both modes: a frozen clock keeps its pace
+    return captureMode ? captureStep() : demoTime();
+}
+
 // One frame of the show (or of the capture), then the swap.
 static void runFrame() {
-    if (captureMode) {
-        demoTime();  // read as in every frame: a frozen clock keeps its pace
-        // Each frame shows the next step of music, however long it takes to draw.
-        float t = captureStep();
-        analyseAudio();
-        drawFrame(t);
-        writeScreenshot();
-    } else {
-        timeLiveFrame();
-        composeFrame();
-    }
+    composeFrame(nextFrameTime());
+    if (captureMode) writeScreenshot();
     swapBuffers();
 }
 
@@ -182,6 +193,8 @@ void windowProc(const WindowMessage* message) {
         freezeTime = effect.freezeTime;
         if (effect.seek) {
             seekDemoTime(effect.seekTo);
+            // While frozen the frozen time stands, wherever the key sent the sound.
+            holdFrozenSound();
             // A jump lands where the shape left by the frames before it (the lingering shell, or
             // none yet) is that of a run from the start; live frames have no fixed rate, so the
             // capture rate stands in for them.

@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "core/core.h"
 #include "shell/shell.h"
 #include "veldtest.h"
 
-static const char* const photos[] = {"eye_env.jpg", "bg.jpg", "pallero1.jpg"};
+// The data files as the program names them, run in the folder that holds data/.
+static std::string inData(const char* name) { return std::string("data/") + name; }
+static const std::string soundtrackPath = inData(SOUNDTRACK_FILE);
 
 // A folder laid out as the program expects its working directory, with a short soundtrack or,
 // where a test needs the show's later patterns, the show's own.
@@ -23,11 +26,10 @@ struct ShowFolder {
     TempDir dir;
     explicit ShowFolder(const char* soundtrack = "tests/fixtures/short.mp3") {
         makeDir(dir.file("data"));
-        writeFile(dir.file("data/Vorlane.mp3"), readFile(sourcePath(soundtrack)));
-        for (const char* photo : photos) {
-            std::string name = std::string("data/") + photo;
-            writeFile(dir.file(name), readFile(sourcePath(name)));
-        }
+        writeFile(dir.file(soundtrackPath), readFile(sourcePath(soundtrack)));
+        for (const char* name : DATA_FILES)
+            if (std::string(name) != SOUNDTRACK_FILE)
+                writeFile(dir.file(inData(name)), readFile(sourcePath(inData(name))));
     }
     std::string path() const { return dir.path; }
 };
@@ -139,7 +141,8 @@ TEST(Capture, AFullDiskLeavesNoCutOffFrameAndSaysSoOnALineOfItsOwn) {
 // galaxy (27), filling the random tables as it reaches them. Runs that begin late, at 179 (the
 // lingering shell) and at 224 (pattern 27.5), and stills at those times, show the same frames.
 TEST(CaptureRange, ALateStartShowsWhatARunThatCrossedTheThresholdsShows) {
-    ShowFolder crossing("data/Vorlane.mp3"), lingering("data/Vorlane.mp3"), late("data/Vorlane.mp3");
+    const char* track = soundtrackPath.c_str();
+    ShowFolder crossing(track), lingering(track), late(track);
     auto capture = [](const ShowFolder& folder, const char* range) {
         ProcessResult r = veld({"dw"}, folder, headless({"VELD_SETUP=640x480", "VELD_FPS=1",
                                                          std::string("VELD_FRAMES=") + range}));
@@ -166,7 +169,7 @@ TEST(CaptureRange, ALateStartShowsWhatARunThatCrossedTheThresholdsShows) {
 
     // Stills at the frames' own times, in a process of their own and out of order.
     float savedTempo = tempoBpm;
-    tempoBpm = 118.0f;
+    tempoBpm = SOUNDTRACK_BPM;
     std::vector<std::string> args = {VELD_STILLS, "--size", "640x480", "--aspect", "4:3", "--format", "bmp",
                                      "--fps", "1", "--data", crossing.path(), "--out", late.path()};
     const int stillFrames[] = {225, 179, 212};
@@ -232,6 +235,7 @@ TEST(Show, ATerminationRequestClosesTheWindowAndEndsNormally) {
 }
 
 TEST(Failures, EachEndsWithStatusOneAndItsMessage) {
+    const std::string background = inData(BACKGROUND_PHOTO_FILE);
     struct Case {
         const char* name;
         const char* removeFile;
@@ -240,14 +244,14 @@ TEST(Failures, EachEndsWithStatusOneAndItsMessage) {
         std::string message;
         bool throughTheDriver = false;  // the GL driver must read the child's environment
     } cases[] = {
-        {"missing photograph", "data/bg.jpg", nullptr, {"VELD_SETUP=640x480"},
-         "VELD: error opening file: data/bg.jpg\n"},
-        {"missing soundtrack", "data/Vorlane.mp3", nullptr, {"VELD_SETUP=640x480"},
-         "VELD: error opening file: data/Vorlane.mp3\n"},
+        {"missing photograph", background.c_str(), nullptr, {"VELD_SETUP=640x480"},
+         "VELD: error opening file: " + background + "\n"},
+        {"missing soundtrack", soundtrackPath.c_str(), nullptr, {"VELD_SETUP=640x480"},
+         "VELD: error opening file: " + soundtrackPath + "\n"},
         {"soundtrack that is not MP3", nullptr, "tests/fixtures/audio/notmp3.txt", {"VELD_SETUP=640x480"},
-         "VELD: error decoding file: data/Vorlane.mp3 (Unknown file format)\n"},
+         "VELD: error decoding file: " + soundtrackPath + " (Unknown file format)\n"},
         {"truncated soundtrack", nullptr, "tests/fixtures/audio/truncated.mp3", {"VELD_SETUP=640x480"},
-         "VELD: error decoding file: data/Vorlane.mp3 (Error loading file)\n"},
+         "VELD: error decoding file: " + soundtrackPath + " (Error loading file)\n"},
         {"missing extension",
          nullptr,
          nullptr,
@@ -275,7 +279,7 @@ TEST(Failures, EachEndsWithStatusOneAndItsMessage) {
         }
         ShowFolder folder;
         if (c.removeFile) std::remove(folder.dir.file(c.removeFile).c_str());
-        if (c.soundtrack) writeFile(folder.dir.file("data/Vorlane.mp3"), readFile(sourcePath(c.soundtrack)));
+        if (c.soundtrack) writeFile(folder.dir.file(soundtrackPath), readFile(sourcePath(c.soundtrack)));
         ProcessResult r = veld({"dw"}, folder, headless(c.env));
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -289,23 +293,25 @@ TEST(Failures, EachEndsWithStatusOneAndItsMessage) {
 // no gigabytes for a picture that only claims to be large, no memory error for a soundtrack
 // that only claims to be long.
 TEST(Failures, UnusableDataFilesAreRefusedNamingThem) {
+    const std::string background = inData(BACKGROUND_PHOTO_FILE), sprite = inData(SPRITE_PHOTO_FILE),
+                      environment = inData(ENVIRONMENT_PHOTO_FILE);
     struct Case {
         const char* name;
         const char* file;
         std::string replacement;  // a fixture in its place; "dir" a folder, "fifo" a named pipe
         std::string message;
     } cases[] = {
-        {"photograph declaring 16384x16384", "data/bg.jpg", "tests/fixtures/jpeg/declares_16384x16384.jpg",
-         "VELD: image data/bg.jpg is 16384x16384 pixels: too large to load (its texture would take 1024 MiB, "
+        {"photograph declaring 16384x16384", background.c_str(), "tests/fixtures/jpeg/declares_16384x16384.jpg",
+         "VELD: image " + background + " is 16384x16384 pixels: too large to load (its texture would take 1024 MiB, "
          "at most 128 MiB)\n"},
-        {"progressive photograph", "data/pallero1.jpg", "tests/fixtures/jpeg/progressive_cmyk_8192x4096.jpg",
-         "VELD: error decoding JPEG file data/pallero1.jpg: it needs more than 256 MiB of memory to decode\n"},
-        {"soundtrack claiming four billion frames", "data/Vorlane.mp3", "tests/fixtures/audio/claims_4g_frames.mp3",
-         "VELD: error decoding file: data/Vorlane.mp3 (Error loading file)\n"},
-        {"folder for a photograph", "data/eye_env.jpg", "dir",
-         "VELD: error opening file: data/eye_env.jpg (a folder, not a file)\n"},
-        {"named pipe for the soundtrack", "data/Vorlane.mp3", "fifo",
-         "VELD: error opening file: data/Vorlane.mp3 (a named pipe, not a file)\n"},
+        {"progressive photograph", sprite.c_str(), "tests/fixtures/jpeg/progressive_cmyk_8192x4096.jpg",
+         "VELD: error decoding JPEG file " + sprite + ": it needs more than 256 MiB of memory to decode\n"},
+        {"soundtrack claiming four billion frames", soundtrackPath.c_str(), "tests/fixtures/audio/claims_4g_frames.mp3",
+         "VELD: error decoding file: " + soundtrackPath + " (Error loading file)\n"},
+        {"folder for a photograph", environment.c_str(), "dir",
+         "VELD: error opening file: " + environment + " (a folder, not a file)\n"},
+        {"named pipe for the soundtrack", soundtrackPath.c_str(), "fifo",
+         "VELD: error opening file: " + soundtrackPath + " (a named pipe, not a file)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

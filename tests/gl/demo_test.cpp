@@ -63,15 +63,13 @@ static void showLoaded() {
     std::string cwd = currentDir();
     ASSERT_FALSE(cwd.empty());
     ASSERT_TRUE(changeDir(dir ? dir : VELD_SOURCE_DIR));
-    setupRendering();
-    progressStep = 3;
-    loadingDone = 0;  // as the program starts, whatever the tests before this one left
-    loadContent();
+    // As the program starts, whatever the tests before this one left.
+    progressStep = 0;
+    loadingDone = 0;
+    loadShowWithoutMusic("data");
     ASSERT_TRUE(changeDir(cwd));
     EXPECT_EQ(progressStep, PROGRESS_STEPS);
     EXPECT_EQ(randomSeed, 1776291u);
-    loadingDone = 1;
-    tempoBpm = 118.0f;
     loaded = true;
 }
 

@@ -14,8 +14,9 @@ s=$scratch
 # install folder next to it that are empty, so only a folder searched earlier can succeed.
 mkdir -p "$s/show/data" "$s/wrong/data" "$s/share/games/veld/data" "$s/beside" "$s/none/bin" "$s/link" \
   "$s/prefix/games" "$s/prefix/share/games/veld" "$s/emptydata/data"
-cp "$src/tests/fixtures/short.mp3" "$s/show/data/Vorlane.mp3"
-for photo in eye_env bg pallero1; do cp "$src/data/$photo.jpg" "$s/show/data/"; done
+# The show's data folder, its soundtrack (the one .mp3 in it) cut short.
+cp "$src"/data/* "$s/show/data/"
+cp "$src/tests/fixtures/short.mp3" "$s"/show/data/*.mp3
 for dir in wrong beside none/bin prefix/games; do cp "$build/veld" "$s/$dir/veld"; done
 ln -s "$s/show/data" "$s/beside/data"
 ln -s "$s/show/data" "$s/prefix/share/games/veld/data"

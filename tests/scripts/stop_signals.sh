@@ -16,8 +16,9 @@ set -m
 . "$src/tests/scripts/support/test.sh"
 
 mkdir -p "$scratch/data"
-cp "$src/tests/fixtures/short.mp3" "$scratch/data/Vorlane.mp3"
-for photo in eye_env bg pallero1; do cp "$src/data/$photo.jpg" "$scratch/data/"; done
+# The show's data folder, its soundtrack (the one .mp3 in it) cut short.
+cp "$src"/data/* "$scratch/data/"
+cp "$src/tests/fixtures/short.mp3" "$scratch"/data/*.mp3
 cd "$scratch"
 
 # The server answers before the first VELD asks it for display modes.

@@ -21,14 +21,14 @@
 
 namespace {
 
-const double MS_IN_PATTERNS = 118.0 / 16.0 / 60000.0;
+const double MS_IN_PATTERNS = SOUNDTRACK_BPM / 16.0 / 60000.0;
 
 }  // namespace
 
 TEST_F(Music, DemoTimeAndSeeksAtTheProductionTempo) {
-    startMusic(fixture("audio/long30.mp3").c_str(), 118.0f, 0);
+    startMusic(fixture("audio/long30.mp3").c_str(), SOUNDTRACK_BPM, 0);
     ASSERT_NE(musicStream, nullptr);
-    EXPECT_EQ(tempoBpm, 118.0f);
+    EXPECT_EQ(tempoBpm, SOUNDTRACK_BPM);
     EXPECT_EQ(musicChannel, 0);
     // Playing: right after a seek the clock reads the seek's position (plus whatever music
     // played while a busy machine kept this thread from reading it).
@@ -49,7 +49,7 @@ TEST_F(Music, DemoTimeAndSeeksAtTheProductionTempo) {
         EXPECT_EQ(soundStreamGetTime(musicStream), c.ms) << c.seekTo;
     }
     seekMillis(8135);
-    EXPECT_FLOAT_EQ(demoTime(), (float)(8135 / 60000.0 * 118.0 * 0.0625));
+    EXPECT_FLOAT_EQ(demoTime(), (float)(8135 / 60000.0 * SOUNDTRACK_BPM * 0.0625));
     EXPECT_LT(demoTime(), 1.0f);
     EXPECT_GT(demoTime(), 0.9999f);
     // Past the end: the end of the stream.
@@ -58,7 +58,7 @@ TEST_F(Music, DemoTimeAndSeeksAtTheProductionTempo) {
 }
 
 TEST_F(Music, PlayingAdvancesInRealTime) {
-    startMusic(fixture("audio/long30.mp3").c_str(), 118.0f, 0);
+    startMusic(fixture("audio/long30.mp3").c_str(), SOUNDTRACK_BPM, 0);
     seekMillis(1000);
     auto start = std::chrono::steady_clock::now();
     sleepMs(300);
@@ -71,28 +71,36 @@ TEST_F(Music, PlayingAdvancesInRealTime) {
 }
 
 TEST_F(Music, FreezeHoldsTheShowAndPullsTheSoundBack) {
-    startMusic(fixture("audio/long30.mp3").c_str(), 118.0f, 0);
+    startMusic(fixture("audio/long30.mp3").c_str(), SOUNDTRACK_BPM, 0);
     pause();  // so that only the freeze moves the sound
     freezeTime = 3.25f;
     for (int i = 0; i < 3; i++) {
         seekMillis(1000 * i);
+        EXPECT_EQ(demoTime(), 3.25f);  // a plain read: the sound stays where it was put
+        EXPECT_EQ(soundStreamGetTime(musicStream), 1000 * i);
         auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(demoTime(), 3.25f);
+        holdFrozenSound();
         EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
         EXPECT_EQ(soundStreamGetTime(musicStream), 26440);  // 3.25 patterns, truncated to the ms
+        EXPECT_EQ(demoTime(), 3.25f);
     }
     freezeTime = 0.0f;
-    EXPECT_EQ(demoTime(), (float)(26440 / 60000.0 * 118.0 * 0.0625));
+    seekMillis(5000);
+    holdFrozenSound();  // running: the sound stays where it is
+    EXPECT_EQ(soundStreamGetTime(musicStream), 5000);
+    seekMillis(26440);
+    EXPECT_EQ(demoTime(), (float)(26440 / 60000.0 * SOUNDTRACK_BPM * 0.0625));
 }
 
 // Page Up while frozen moves the frozen time back; at the start it stays there, still frozen.
 TEST_F(Music, StepsBackWhileFrozenStopAtTheStartStillFrozen) {
-    startMusic(fixture("audio/long30.mp3").c_str(), 118.0f, 0);
+    startMusic(fixture("audio/long30.mp3").c_str(), SOUNDTRACK_BPM, 0);
     pause();
     freezeTime = 2 / 256.0f;
     WindowMessage back = {WINDOW_KEYDOWN, KEY_PAGE_UP};
     for (int i = 0; i < 3; i++) windowProc(&back);
     seekMillis(5000);
+    holdFrozenSound();
     float t = demoTime();
     EXPECT_GE(t, 0.0f);
     EXPECT_LT(t, 1e-30f);
@@ -115,7 +123,7 @@ TEST_F(Music, HomeFromTheShellLeavesNoShellBehind) {
     beginRunAt(9.2f, 25);
     std::vector<Vec3> fromTheStart = fieldAt(9.2f);
 
-    startMusic(fixture("audio/long30.mp3").c_str(), 118.0f, 0);
+    startMusic(fixture("audio/long30.mp3").c_str(), SOUNDTRACK_BPM, 0);
     fieldAt(15.0f);  // the shell is the shape now
     WindowMessage home = {WINDOW_KEYDOWN, KEY_HOME};
     windowProc(&home);
@@ -124,7 +132,7 @@ TEST_F(Music, HomeFromTheShellLeavesNoShellBehind) {
 }
 
 TEST_F(Music, LoopingWrapsAndNeverEndsTheShow) {
-    startMusic(fixture("audio/cbr44.mp3").c_str(), 118.0f, 1);  // one second
+    startMusic(fixture("audio/cbr44.mp3").c_str(), SOUNDTRACK_BPM, 1);  // one second
     seekMillis(900);
     EXPECT_TRUE(within(1000, [] { return soundStreamGetTime(musicStream) < 500; }));
     sleepMs(100);
@@ -132,7 +140,7 @@ TEST_F(Music, LoopingWrapsAndNeverEndsTheShow) {
 }
 
 TEST_F(Music, TheEndOfTheSoundtrackEndsTheShowOnce) {
-    startMusic(fixture("audio/cbr44.mp3").c_str(), 118.0f, 0);
+    startMusic(fixture("audio/cbr44.mp3").c_str(), SOUNDTRACK_BPM, 0);
     seekMillis(850);
     EXPECT_TRUE(within(2000, [] { return quitRequested.load() > 0; }));
     sleepMs(150);
@@ -152,7 +160,7 @@ int recordEnd(SoundStream* s, void* data, int length, void* user) {
 }  // namespace
 
 TEST_F(Music, ASeekPastTheEndEndsTheShowFromTheAudioThread) {
-    startMusic(fixture("audio/cbr44.mp3").c_str(), 118.0f, 0);
+    startMusic(fixture("audio/cbr44.mp3").c_str(), SOUNDTRACK_BPM, 0);
     mainThread = std::this_thread::get_id();
     endCalls = 0;
     soundStreamSetEndCallback(musicStream, recordEnd, nullptr);
@@ -176,7 +184,7 @@ TEST_F(Music, StreamCallbackEndsOnlyAtTheEnd) {
 TEST_F(Music, AnalysisFollowsThePositionAndIsSilentWithoutMusic) {
     analyseAudio();
     for (float e : bandEnergy) EXPECT_EQ(e, 0.0f);
-    startMusic(fixture("audio/cbr44.mp3").c_str(), 118.0f, 0);
+    startMusic(fixture("audio/cbr44.mp3").c_str(), SOUNDTRACK_BPM, 0);
     pause();
     seekMillis(700);
     analyseAudio();
@@ -219,7 +227,7 @@ TEST_F(Music, FilesThatCannotBePlayedAreClearErrors) {
                 sleepMs(100);
                 EXPECT_TRUE(recorder.errors.empty());
             }
-            startMusic(c.path.c_str(), 118.0f, 0);
+            startMusic(c.path.c_str(), SOUNDTRACK_BPM, 0);
             ASSERT_EQ(recorder.errors.size(), 1u);
             EXPECT_EQ(recorder.errors.front(), c.message);
             // Carrying on after the error: no stream, a clock standing at 0, no crash.
@@ -234,14 +242,14 @@ TEST_F(Music, FilesThatCannotBePlayedAreClearErrors) {
 
 TEST_F(Music, APreparedSoundtrackPlaysAsOneReadOnTheSpot) {
     std::string path = fixture("audio/vbr22.mp3");  // resampled: the most work of any fixture
-    startMusic(path.c_str(), 118.0f, 0);
+    startMusic(path.c_str(), SOUNDTRACK_BPM, 0);
     ASSERT_NE(musicStream, nullptr);
     long frames = soundStreamFrames(musicStream);
     std::vector<int16_t> direct(soundStreamPcm(musicStream), soundStreamPcm(musicStream) + 2 * frames);
     stopMusic();
 
     prepareMusic(path.c_str());
-    startMusic(path.c_str(), 118.0f, 0);
+    startMusic(path.c_str(), SOUNDTRACK_BPM, 0);
     ASSERT_NE(musicStream, nullptr);
     ASSERT_EQ(soundStreamFrames(musicStream), frames);
     EXPECT_EQ(0, memcmp(soundStreamPcm(musicStream), direct.data(), direct.size() * 2));
@@ -250,7 +258,7 @@ TEST_F(Music, APreparedSoundtrackPlaysAsOneReadOnTheSpot) {
 
     // Prepared under another name: that one is not played.
     prepareMusic(fixture("audio/cbr44.mp3").c_str());
-    startMusic(path.c_str(), 118.0f, 0);
+    startMusic(path.c_str(), SOUNDTRACK_BPM, 0);
     ASSERT_NE(musicStream, nullptr);
     EXPECT_EQ(soundStreamFrames(musicStream), frames);
 }
@@ -283,9 +291,9 @@ TEST_F(Music, FileHelpers) {
 }
 
 TEST_F(Music, SecondInitFailsWithTheLibrarysText) {
-    initSound(118.0f);
+    initSound(SOUNDTRACK_BPM);
     MessageRecorder recorder;
-    initSound(118.0f);
+    initSound(SOUNDTRACK_BPM);
     EXPECT_EQ(recorder.last(), "FMOD init fails: Cannot call this command after FSOUND_Init.  Call FSOUND_Close first.");
 }
 

@@ -24,7 +24,7 @@ void press(int key) {
 // The clock stays inside the soundtrack, never runs backwards between two seeks, and the show
 // still ends once, cleanly, when the music is let play to its end.
 TEST_F(Music, StormOfSeeksNudgesFreezesAndRestarts) {
-    startMusic(fixture("audio/long30.mp3").c_str(), 118.0f, 0);
+    startMusic(fixture("audio/long30.mp3").c_str(), SOUNDTRACK_BPM, 0);
     const int length = musicLengthMillis();
     const float end = millisToPatterns(length);
     std::mt19937 random(20261215);
@@ -61,6 +61,7 @@ TEST_F(Music, StormOfSeeksNudgesFreezesAndRestarts) {
             // a few of those.
             if (frozen && frozenReads < 12) {
                 frozenReads++;
+                holdFrozenSound();
                 ASSERT_EQ(demoTime(), freezeTime) << "operation " << i;
                 seeks = true;
             }

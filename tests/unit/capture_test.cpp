@@ -48,13 +48,13 @@ TEST(BmpHeader, EightHundredBySixHundredFileSize) {
 
 TEST(CaptureClock, FrameTimesAtEachRate) {
     float savedTempo = tempoBpm;
-    tempoBpm = 118.0f;
+    tempoBpm = SOUNDTRACK_BPM;
     struct Case {
         int fps, frame;
         float patterns;
     } cases[] = {
         {25, 0, 0.0f},
-        {25, 25, (float)(1000 / 60000.0 * 118 / 16)},  // the 26th file: music time 1.000 s
+        {25, 25, (float)(1000 / 60000.0 * SOUNDTRACK_BPM / 16)},  // the 26th file: music time 1.000 s
         {25, 100, 0.49166667f},
         {60, 3, millisToPatterns(50)},
         {30, 1, millisToPatterns(33)},  // 33.3 ms, rounded down

@@ -3,6 +3,9 @@
 // tested on the real binary (tests/scripts/data_lookup.sh).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,4 +52,19 @@ TEST(DataFolder, FoldersLookedAtInOrder) {
     EXPECT_EQ(findDataFolder(nullptr, "/usr/games", &search), 1);
     EXPECT_STREQ(search.folder, "data");
     ASSERT_TRUE(changeDir(here));
+}
+
+// The data folder holds the files the program reads and nothing else, since the install, the
+// Windows archive and the scripts take it whole; the manual page names each of them.
+TEST(DataFolder, HoldsExactlyTheListedFiles) {
+    std::set<std::string> listed(std::begin(DATA_FILES), std::end(DATA_FILES));
+    EXPECT_EQ(listed.size(), std::size(DATA_FILES)) << "a name listed twice";
+    std::set<std::string> present;
+    for (const auto& entry : std::filesystem::directory_iterator(sourcePath("data"))) {
+        EXPECT_TRUE(entry.is_regular_file()) << entry.path();
+        present.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(present, listed);
+    std::string manual = readFile(sourcePath("packaging/veld.6.in"));
+    for (const std::string& name : listed) EXPECT_NE(manual.find(name), std::string::npos) << name;
 }

@@ -56,7 +56,7 @@ TEST(Keys, EffectsOnTheClock) {
             EXPECT_FLOAT_EQ(e.seekTo, c.wantSeekTo);
         }
         EXPECT_EQ(e.quit, c.wantQuit);
-        // Asking a frozen clock sleeps, so keys that do not need the time never ask.
+        // Keys that do not need the time never ask for it.
         EXPECT_EQ(clockAsked, c.asksClock);
     }
 }

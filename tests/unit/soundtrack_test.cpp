@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio.h"
+#include "core/core.h"
+
 namespace {
 
-const double beatSeconds = 60.0 / 118.0;
+const double beatSeconds = 60.0 / SOUNDTRACK_BPM;
 const double patternSeconds = 16.0 * beatSeconds;
 
 struct Decoded {
@@ -56,7 +59,7 @@ Decoded decode(const std::string& path) {
 }
 
 const Decoded& soundtrack() {
-    static const Decoded d = decode(std::string(VELD_SOURCE_DIR) + "/data/Vorlane.mp3");
+    static const Decoded d = decode(std::string(VELD_SOURCE_DIR) + "/data/" + SOUNDTRACK_FILE);
     return d;
 }
 
@@ -82,7 +85,7 @@ double rmsDb(const std::vector<float>& x, long rate, double fromPattern, double 
 
 TEST(Soundtrack, StereoAt44100HzFor43Patterns) {
     const Decoded& d = soundtrack();
-    ASSERT_FALSE(d.mono.empty()) << "data/Vorlane.mp3 did not decode";
+    ASSERT_FALSE(d.mono.empty()) << "data/" << SOUNDTRACK_FILE << " did not decode";
     EXPECT_EQ(d.rate, 44100);
     EXPECT_EQ(d.channels, 2);
     EXPECT_NEAR((double)d.mono.size() / d.rate, 43.0 * patternSeconds, 0.1);

@@ -10,8 +10,9 @@ wine_env=$src/scripts/wine-env
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/show/data" "$work/empty"
-cp "$src/tests/fixtures/audio/cbr44.mp3" "$work/show/data/Vorlane.mp3"
-cp "$src/data/eye_env.jpg" "$src/data/bg.jpg" "$src/data/pallero1.jpg" "$work/show/data/"
+# The show's data folder, its soundtrack (the one .mp3 in it) cut short.
+cp "$src"/data/* "$work/show/data/"
+cp "$src/tests/fixtures/audio/cbr44.mp3" "$work"/show/data/*.mp3
 for dir in show empty; do cp "$win/veld.exe" "$win/veld.com" "$work/$dir/"; done
 # %ERRORLEVEL% on the line after the command: on one line cmd would expand it before the run.
 printf '@echo off\r\nveld %%*\r\necho status=%%ERRORLEVEL%%\r\n' > "$work/run.bat"

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/core.h"
 #include "veldtest.h"
 
 static BOOL WINAPI ignoreHere(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
@@ -13,11 +14,11 @@ static BOOL WINAPI ignoreHere(DWORD event) { return event == CTRL_C_EVENT || eve
 // A looping show of the short fixture soundtrack: it would never end by itself.
 static void prepareShow(const TempDir& dir) {
     ASSERT_TRUE(makeDir(dir.file("data")));
-    ASSERT_TRUE(CopyFileA(sourcePath("tests/fixtures/audio/cbr44.mp3").c_str(),
-                          dir.file("data/Vorlane.mp3").c_str(), FALSE));
-    for (const char* name : {"eye_env.jpg", "bg.jpg", "pallero1.jpg"})
-        ASSERT_TRUE(CopyFileA(sourcePath(std::string("data/") + name).c_str(),
-                              dir.file(std::string("data/") + name).c_str(), FALSE));
+    for (const char* name : DATA_FILES) {
+        bool soundtrack = std::string(name) == SOUNDTRACK_FILE;
+        std::string from = soundtrack ? "tests/fixtures/audio/cbr44.mp3" : std::string("data/") + name;
+        ASSERT_TRUE(CopyFileA(sourcePath(from).c_str(), dir.file(std::string("data/") + name).c_str(), FALSE));
+    }
 }
 
 TEST(Win32Console, CtrlCAndCtrlBreakEndTheShowAsAClose) {

@@ -12,8 +12,9 @@ trap 'rm -rf "$work"' EXIT
 
 for side in windows linux; do
   mkdir -p "$work/$side/data"
-  cp "$src/tests/fixtures/audio/cbr44.mp3" "$work/$side/data/Vorlane.mp3"
-  cp "$src/data/eye_env.jpg" "$src/data/bg.jpg" "$src/data/pallero1.jpg" "$work/$side/data/"
+  # The show's data folder, its soundtrack (the one .mp3 in it) cut short.
+  cp "$src"/data/* "$work/$side/data/"
+  cp "$src/tests/fixtures/audio/cbr44.mp3" "$work/$side"/data/*.mp3
 done
 
 # Windows offers the X server's one mode: the Linux capture takes the size the Windows one got.

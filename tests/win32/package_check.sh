@@ -5,6 +5,7 @@
 # Usage: package_check.sh VELD-WINDOWS.ZIP
 set -euo pipefail
 zip=$1
+src=$(cd "$(dirname "$0")/../.." && pwd)
 objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -12,11 +13,12 @@ status=0
 fail() { echo "package_check: $*"; status=1; }
 
 unzip -q "$zip" -d "$work"
-for f in veld.exe veld.com README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt data/Vorlane.mp3 \
-  data/eye_env.jpg data/bg.jpg data/pallero1.jpg; do
+for f in veld.exe veld.com README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
   [ -s "$work/VELD/$f" ] || fail "VELD/$f is missing or empty"
 done
-extra=$(cd "$work" && find . -type f | sed 's|^\./||' | grep -v -x -E 'VELD/(veld\.(exe|com)|README\.txt|LICENSE\.txt|THIRD-PARTY-NOTICES\.txt|data/(Vorlane\.mp3|eye_env\.jpg|bg\.jpg|pallero1\.jpg))' || true)
+# The data folder as the source tree holds it, file for file and byte for byte.
+data_diff=$(diff -r -q "$src/data" "$work/VELD/data" 2>&1) || fail "VELD/data is not $src/data: $data_diff"
+extra=$(cd "$work" && find . -type f | sed 's|^\./||' | grep -v -x -E 'VELD/(veld\.(exe|com)|README\.txt|LICENSE\.txt|THIRD-PARTY-NOTICES\.txt|data/[^/]+)' || true)
 [ -z "$extra" ] || fail "unexpected files: $extra"
 
 # Windows' own DLLs, present on every desktop since Windows 7: nothing to install beside the exe.

@@ -32,8 +32,9 @@ for scale in 96 144; do
   for shape in windowed fullscreen; do
     dir=$work/$scale-$shape
     mkdir -p "$dir/data"
-    cp "$src/tests/fixtures/audio/cbr44.mp3" "$dir/data/Vorlane.mp3"
-    cp "$src/data/eye_env.jpg" "$src/data/bg.jpg" "$src/data/pallero1.jpg" "$dir/data/"
+    # The show's data folder, its soundtrack (the one .mp3 in it) cut short.
+    cp "$src"/data/* "$dir/data/"
+    cp "$src/tests/fixtures/audio/cbr44.mp3" "$dir"/data/*.mp3
     prefix=()
     [ "$scale" = 144 ] && prefix=(env "VELD_WINEPREFIX=$scaled")
     (cd "$dir" && "${prefix[@]}" env VELD_HEADLESS=1 VELD_SETUP="640x480 $shape 4:3" \
