@@ -54,7 +54,7 @@ done
 grep -q -F "Permission is hereby granted, free of charge" "$work/VELD/LICENSE.txt" 2>/dev/null ||
   fail "LICENSE.txt is not the MIT licence"
 # The keys and VELD_SETUP's tokens as veld --help gives them: the user text has one source.
-usage=$(dirname "$0")/../../src/shell/usage.txt
+usage=$src/src/shell/usage.txt
 while IFS= read -r line; do
   tr -d '\r' <"$work/VELD/README.txt" | grep -q -F -- "$line" || fail "README.txt lacks the user text's line \"$line\""
 done < <(sed -n '/^Keys while the show runs:/,/^$/{/^Keys/d;/^$/d;p}; /^Tokens, separated by/,/^$/{/^Tokens/d;/^$/d;p}' "$usage")
