@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/sound.h"
 #include "veldtest.h"
 
 static std::string soundtrackBytes() {

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/local.h"
+#include "platform/platform.h"
 
 extern "C" GResource* veld_setup_get_resource(void);
 
