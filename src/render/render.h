@@ -44,7 +44,19 @@ void applyTargetViewport();
 
 // ---- extensions of the current context ----
 int hasExtension(const char* name);
-void* getProcAddress(const char* name);
+
+// ---- GL entry points (the pointers of glapi.h) ----
+// Each fetches its group from the current context; a pointer the program cannot do without is
+// fatal. Multitexture (all five) and 3D textures: by the capability checks of the first context.
+void loadMultitextureEntryPoints();
+void loadTexture3DEntryPoints();
+// Framebuffer objects (glGenRenderbuffersEXT decides): by initRenderTargets.
+void loadFramebufferEntryPoints();
+// Shader objects (glLinkProgramARB decides): before the first program is built.
+void loadShaderEntryPoints();
+// Every group at once through loader, with no check, for programs that set up a context
+// without the start-up's (tests, tools, benchmarks). Pointers the driver lacks stay null.
+void loadAllEntryPoints(void* (*loader)(const char* name));
 
 // ---- render flags: one 32-bit word per draw call ----
 typedef uint32_t RenderFlags;

@@ -12,10 +12,7 @@ RenderTarget* screenTarget = nullptr;
 void initRenderTargets() {
     if (!hasExtension("GL_EXT_framebuffer_object"))
         fatalError("GL_EXT_framebuffer_object not supported, KTHXBYE!");
-#define VGL_FETCH(type, name) vgl::name = (type)getProcAddress(#name);
-    VGL_FBO_FUNCS(VGL_FETCH)
-#undef VGL_FETCH
-    if (!vgl::glGenRenderbuffersEXT) fatalError("Error procaddessing something related to FBO");
+    loadFramebufferEntryPoints();
 
     screenTarget = (RenderTarget*)newRecord(sizeof(RenderTarget));
     screenTarget->fbo = 0;
