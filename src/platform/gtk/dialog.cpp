@@ -1,5 +1,6 @@
 // The setup dialog's user interface on GTK 3, built from the GtkBuilder description and banner
-// that are embedded in the program as GResources.
+// that are embedded in the program as GResources. SDL has message boxes but no dialogs: Linux's
+// dialog.cpp is here rather than in sdl2/.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
