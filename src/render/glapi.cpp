@@ -3,6 +3,7 @@
 #include "render/glapi.h"
 
 #include "platform/platform.h"
+#include "render/local.h"
 #include "render/render.h"
 
 namespace vgl {

@@ -50,13 +50,9 @@ int hasExtension(const char* name);
 // fatal. Multitexture (all five) and 3D textures: by the capability checks of the first context.
 void loadMultitextureEntryPoints();
 void loadTexture3DEntryPoints();
-// Framebuffer objects (glGenRenderbuffersEXT decides): by initRenderTargets.
-void loadFramebufferEntryPoints();
+// Framebuffer objects: initRenderTargets loads them (render/local.h).
 // Shader objects (glLinkProgramARB decides): before the first program is built.
 void loadShaderEntryPoints();
-// Every group at once through loader, with no check, for programs that set up a context
-// without the start-up's (tests, tools, benchmarks). Pointers the driver lacks stay null.
-void loadAllEntryPoints(void* (*loader)(const char* name));
 
 // ---- render flags: one 32-bit word per draw call ----
 typedef uint32_t RenderFlags;
@@ -157,6 +153,9 @@ extern RenderTarget* screenTarget;
 
 // 1 when name is one of the blank-separated words of list (a prefix of a word is not).
 int extensionListHas(const char* list, const char* name);
+// Every GL entry point group at once through loader, with no check, for a context set up
+// without the start-up's checks. Pointers the driver lacks stay null.
+void loadAllEntryPoints(void* (*loader)(const char* name));
 
 void clearScreen(const Color4* colour);  // clears the viewport, then adds colour onto black
 void setOrtho();  // -1..1 in x and y over the current target's viewport

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "render/glapi.h"
+#include "render/local.h"
 #include "render/render.h"
 
 RenderTarget* targetStack[TARGET_STACK_SIZE];
