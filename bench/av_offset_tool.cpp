@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/sound.h"
 
 static double monotonicNow() {
     using namespace std::chrono;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/core.h"
-#include "platform/platform.h"
+#include "platform/sound.h"
 #include "veldtest.h"
 
 static std::string soundtrackBytes() {

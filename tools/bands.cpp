@@ -11,7 +11,7 @@
 
 #include "audio/audio.h"
 #include "core/core.h"
-#include "platform/platform.h"
+#include "platform/sound.h"
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {

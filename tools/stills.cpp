@@ -17,6 +17,7 @@
 #include "audio/audio.h"
 #include "demo/demo.h"
 #include "platform/platform.h"
+#include "platform/sound.h"
 #include "postfx/postfx.h"
 #include "render/glapi.h"
 #include "render/render.h"

@@ -1,6 +1,6 @@
 // Band energies: plain sums over four ranges of the soundtrack's spectrum, once per frame.
 #include "audio/audio.h"
-#include "platform/platform.h"
+#include "platform/sound.h"
 
 float bandEnergy[4];
 

@@ -12,7 +12,7 @@
 
 #include "audio/audio.h"
 #include "core/core.h"
-#include "platform/platform.h"
+#include "platform/sound.h"
 
 float tempoBpm = 0.0f;
 float freezeTime = 0.0f;

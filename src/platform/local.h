@@ -2,9 +2,6 @@
 // (common/) and the audio device of each back end, and between a back end's own files.
 #pragma once
 #include <cstddef>
-#include <cstdint>
-
-#include "platform/platform.h"
 
 // Opens the system's default output at SOUND_RATE, stereo, 16-bit, whose thread calls
 // soundDeviceFill. When none opens: a silent stand-in that keeps real time, after one line on
@@ -29,8 +26,8 @@ void alsaDeviceClose();
 void alsaDeviceLock();
 void alsaDeviceUnlock();
 
-// POSIX back ends: SIGTERM, SIGINT and SIGHUP, caught from platformInitProcess on. The
-// descriptor turns readable when one arrives (-1 before); take answers whether one is waiting
-// and consumes it. platformPeekMessage hands it over as WINDOW_CLOSE.
+// POSIX back ends (process.cpp): SIGTERM, SIGINT and SIGHUP, caught from platformInitProcess on.
+// The descriptor turns readable when one arrives (-1 before); take answers whether one is
+// waiting and consumes it. platformPeekMessage hands it over as WINDOW_CLOSE.
 int platformStopSignalFd();
 int platformTakeStopSignal();

@@ -1,35 +1,42 @@
-// The platform contract: display modes, windows and GL contexts, window messages and keys, message
-// boxes, the setup dialog's user interface and the sound library. Every other folder reaches the
-// operating system through this header only.
+// The operating-system contract: display modes, windows and GL contexts, window messages and
+// keys, message boxes, the executable's folder, the process's stop requests and the setup dialog.
+// Every other folder reaches the operating system through this header; the sound library has a
+// header of its own (sound.h).
 //
-// One back end per system implements it, chosen by which files the build compiles: sdl2/ and gtk/
-// on Linux, with the sound devices of pulse/ and alsa/. common/ holds what every back end shares: MP3 decoding, the spectrum, the streams and
-// the clock arithmetic of the sound library. local.h is the seam between common/ and a back end.
+// A back end per system implements it, chosen by the folders the build compiles: on Linux sdl2/
+// (SDL2) with gtk/ (the setup dialog in GTK 3) and the sound devices of pulse/ and alsa/; on
+// Windows win32/ (the Win32 API). common/ holds what every system shares: the sound library's
+// MP3 decoding, streams, clock and spectrum. local.h is the seam between a back end's own files.
+//
+// Every contract function has the same home file in each back end, named at its section below:
+// paths.cpp, process.cpp, messagebox.cpp, display.cpp, input.cpp, dialog.cpp (gtk/dialog.cpp on
+// Linux, where the dialog is GTK's rather than SDL's), and sounddevice.cpp behind sound.h.
 #pragma once
-#include <cstddef>
-#include <cstdint>
 
-// 1 when a desktop can show windows and boxes and someone is there to answer them. On Linux:
-// DISPLAY or WAYLAND_DISPLAY is set and SDL_VIDEODRIVER does not ask for the off-screen driver.
-// On Windows: VELD_HEADLESS is not set.
-int platformHasDesktop();
-
+// ---- the process (process.cpp) ----
 // Called first by the entry point: on Windows, attaches to the console of whoever started the
 // program so that its messages reach a terminal. On Linux, catches SIGTERM, SIGINT and SIGHUP:
 // from then on each closes the window, or ends the setup dialog as Exit.
 void platformInitProcess();
 
+// ---- message boxes (messagebox.cpp) ----
 // Shows a box titled "VELD" with the text when a desktop is there; kind is MESSAGE_ERROR or
 // MESSAGE_WARNING of core/core.h. A box waits for a click: the shell installs this as the fatal
 // path's message hook, tests install a recorder instead.
 void platformMessageBox(int kind, const char* text);
 
+// ---- the executable's folder (paths.cpp) ----
 // The folder of the running executable, without a trailing separator, into dir; on Linux with
 // symbolic links resolved, so a link elsewhere still leads to the installed files. 0 when the
 // system cannot tell or the path does not fit (dir is then empty).
 int platformExecutableDir(char* dir, int size);
 
-// ---- display ----
+// ---- display (display.cpp, as are windows and GL contexts) ----
+// 1 when a desktop can show windows and boxes and someone is there to answer them. On Linux:
+// DISPLAY or WAYLAND_DISPLAY is set and SDL_VIDEODRIVER does not ask for the off-screen driver.
+// On Windows: VELD_HEADLESS is not set.
+int platformHasDesktop();
+
 struct PlatformMode {
     char device[64];
     int width;
@@ -77,7 +84,7 @@ void platformSwapWindow(PlatformWindow* window);
 // A GL entry point of the current context by name, or null.
 void* platformGetProcAddress(const char* name);
 
-// ---- window messages ----
+// ---- window messages (input.cpp) ----
 enum {
     WINDOW_OTHER = 0,  // anything the program does not act on
     WINDOW_KEYDOWN,    // key holds one of the codes below (0 for other keys); repeats included
@@ -95,7 +102,7 @@ int platformPeekMessage(WindowMessage* message);
 void platformPostQuit();
 void platformSleep(int milliseconds);
 
-// ---- setup dialog ----
+// ---- setup dialog (dialog.cpp: gtk/ on Linux, win32/ on Windows) ----
 struct SetupAnswer {
     int modeItem;    // row of the mode list, -1 when none is selected
     int aspectItem;  // 0 4:3, 1 16:10, 2 16:9, -1 when none is selected
@@ -110,134 +117,9 @@ struct SetupAnswer {
 int platformSetupDialog(const char* const* modeTexts, int modeCount, SetupAnswer* answer,
                         void (*fail)(const char* message));
 
-// ---- the sound library ----
-// One MP3 stream decoded whole into memory, played through the system's audio output, with a
-// spectrum of what is being heard. Its calls follow the program's sound interface one to one
-// under names of our own; the music code (src/audio) is its only user.
-//
-// Threads: every call is for the main thread, but for soundDecodeMp3. The device's thread only
-// copies PCM, advances the play position and calls the end callback.
-
-struct SoundStream;
-struct SoundDspUnit;
-
-// Output and init arguments the program passes.
-// The system's default output, or none at all: then no audio thread runs and whoever drives
-// the library calls soundDeviceFill itself (a simulated device for tests).
-enum { SOUND_OUTPUT_MANUAL = 0, SOUND_OUTPUT_DEFAULT = 2 };
-enum { SOUND_INIT_ACCURATEVULEVELS = 0x08 };
-// Stream modes: a looping stream wraps at its end, any other plays once.
-enum {
-    SOUND_LOOP_NORMAL = 0x2,
-    SOUND_NORMAL = 0x130,
-    SOUND_LOADMEMORY = 0x8000,
-    SOUND_MPEGACCURATE = 0x20000,
-};
-
-// Error codes of soundGetError; soundErrorText gives their fixed texts.
-enum {
-    SOUND_ERR_NONE = 0,
-    SOUND_ERR_BUSY = 1,
-    SOUND_ERR_UNINITIALIZED = 2,
-    SOUND_ERR_INIT = 3,
-    SOUND_ERR_ALLOCATED = 4,
-    SOUND_ERR_PLAY = 5,
-    SOUND_ERR_OUTPUT_FORMAT = 6,
-    SOUND_ERR_COOPERATIVELEVEL = 7,
-    SOUND_ERR_CREATEBUFFER = 8,
-    SOUND_ERR_FILE_NOTFOUND = 9,
-    SOUND_ERR_FILE_FORMAT = 10,
-    SOUND_ERR_FILE_BAD = 11,
-    SOUND_ERR_MEMORY = 12,
-    SOUND_ERR_VERSION = 13,
-    SOUND_ERR_INVALID_PARAM = 14,
-    SOUND_ERR_NO_EAX = 15,
-    SOUND_ERR_CHANNEL_ALLOC = 16,
-    SOUND_ERR_RECORD = 17,
-    SOUND_ERR_MEDIAPLAYER = 18,
-};
-
-enum { SOUND_RATE = 44100, SOUND_SPECTRUM_SIZE = 512 };
-
-// (stream, data, length, user data) -> 1. Data null: the stream reached its end.
-typedef int (*SoundStreamCallback)(SoundStream* stream, void* data, int length, void* user);
-
-// ---- the interface, in the order the program calls it ----
-float soundGetVersion();
-int soundSetOutput(int output);
-int soundSetDriver(int driver);
-// Opens the default device (or, when none opens, a silent one that keeps real time, saying so
-// once on stderr). Returns 0 on failure; soundGetError tells why.
-int soundInit(int rate, int channels, unsigned flags);
-void soundClose();
-int soundGetError();
-const char* soundErrorText(int code);
-SoundDspUnit* soundDspGetFFTUnit();
-void soundDspSetActive(SoundDspUnit* unit, int active);
-// Decodes the whole MP3 in data[offset..length) at once. Null when it holds no MP3 audio
-// (SOUND_ERR_FILE_FORMAT) or is damaged or truncated (SOUND_ERR_FILE_BAD). The caller's
-// buffer is not kept.
-SoundStream* soundStreamOpen(const void* data, unsigned mode, int offset, int length);
-// Whole-file decoding into 44.1 kHz stereo 16-bit PCM, the work of soundStreamOpen, for any
-// thread: it touches no state of the library, so a soundtrack can be decoded before soundInit.
-// Returns the PCM (malloc) and its length in frames, or null with *error set.
-int16_t* soundDecodeMp3(const void* data, size_t length, long* frames, int* error);
-// A stream over PCM that soundDecodeMp3 made. The stream owns it from here: it is freed with the
-// stream, or at once when no stream can be made.
-SoundStream* soundStreamOpenPcm(int16_t* pcm, long frames, unsigned mode);
-int soundStreamSetEndCallback(SoundStream* stream, SoundStreamCallback callback, void* user);
-int soundStreamSetSyncCallback(SoundStream* stream, SoundStreamCallback callback, void* user);
-// Channel (always 0: one stream plays at a time) or -1 on failure.
-int soundStreamPlayEx(int channel, SoundStream* stream, SoundDspUnit* dsp, int paused);
-int soundSetPaused(int channel, int paused);
-int soundStreamGetTime(SoundStream* stream);          // position being heard, ms
-// The position in ms heard `ahead` seconds from now (the moment a frame being drawn now is on
-// screen); never before an earlier reading, but for a seek, a pause or a loop's wrap.
-int soundStreamGetTimeAhead(SoundStream* stream, double ahead);
-int soundStreamGetLengthMs(SoundStream* stream);
-int soundStreamSetTime(SoundStream* stream, int ms);  // clamped to the stream
-// 512 magnitudes, low to high frequency, of what is heard now; zeros when nothing plays.
-float* soundDspGetSpectrum();
-int soundStreamClose(SoundStream* stream);
-
 // ================================================================================================
 // For tests, tools and benchmarks: no other folder of src/ uses what follows.
 // ================================================================================================
 
 // Tests drive the real dialog from here: called once with the dialog when it is shown.
 extern void (*setupDialogHook)(void* dialog);
-
-long soundStreamFrames(SoundStream* stream);
-const int16_t* soundStreamPcm(SoundStream* stream);
-
-// The device's work: fills `frames` stereo frames from the playing stream. The audio thread
-// calls it; with the manual output the caller does.
-void soundDeviceFill(int16_t* out, int frames);
-// The same for a device that reports its output latency: latencyFrames is how long (in frames)
-// until the first frame of this buffer is heard, from what it still holds before it (queued
-// buffers, the sound server's buffer, the sink). Readings are filtered, never trusted alone.
-void soundDeviceFillQueued(int16_t* out, int frames, double latencyFrames);
-// The monotonic clock (seconds) the play position is measured with; tests may replace it.
-extern double (*soundNow)();
-
-// What the device has been handed, as the audio thread last recorded it.
-struct SoundClock {
-    long endFrame;          // stream frame just past the last one handed to the device
-    long queuedFrames;      // of those, how many were handed over in the last buffer
-    double callbackTime;    // monotonic seconds when that was recorded
-    long lengthFrames;      // the stream's length
-    int looping;
-    double latencyFrames;   // the output latency in front of that buffer (filtered)
-};
-// The frame being heard at monotonic time now: the last frame handed over less the buffer and
-// the latency in front of it, plus the time since, never past what was handed over. Wraps for
-// a looping stream.
-double soundClockFrames(const SoundClock& clock, double now);
-SoundClock soundStreamClock(SoundStream* stream);  // as the device last recorded it
-int soundFramesToMillis(double frames);
-long soundMillisToFrame(int ms);
-
-// Spectrum of the mono mix of the window of PCM ending just before endFrame (frames before
-// the start are silence, or the stream's end when looping).
-void soundSpectrumAt(const int16_t* pcm, long frames, long endFrame, int looping,
-                     float spectrum[SOUND_SPECTRUM_SIZE]);

@@ -17,7 +17,7 @@ void drawRenderTarget(RenderTarget* target, const Color4* colour, uint32_t flags
 // ---- shader programs ----
 typedef uint32_t ShaderProgram;  // a linked ARB program object
 
-void loadShaderEntryPoints();
+// The shader entry points are render's: loadShaderEntryPoints (render/render.h) comes first.
 // Builds "outline", "downz", "outline_envi" and "blurz", in that order.
 void buildPostPrograms();
 

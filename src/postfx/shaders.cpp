@@ -6,13 +6,6 @@
 static char compileLog[1024];
 static char linkLog[1024];
 
-void loadShaderEntryPoints() {
-#define VGL_FETCH(type, name) vgl::name = (type)getProcAddress(#name);
-    VGL_SHADER_FUNCS(VGL_FETCH)
-#undef VGL_FETCH
-    if (!vgl::glLinkProgramARB) fatalError("Your hardware doesn't support GLSL");
-}
-
 // type is GL_VERTEX_SHADER_ARB or GL_FRAGMENT_SHADER_ARB; programName is for the error text.
 static uint32_t compileShader(unsigned type, const char* programName, const char* source) {
     GLhandleARB shader = vgl::glCreateShaderObjectARB(type);

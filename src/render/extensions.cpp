@@ -1,7 +1,6 @@
-// Extension queries and entry-point loading for the current GL context.
+// Extension queries of the current GL context.
 #include <cstring>
 
-#include "platform/platform.h"
 #include "render/glapi.h"
 #include "render/render.h"
 
@@ -22,6 +21,4 @@ int extensionListHas(const char* ext, const char* name) {
     }
     return 0;
 }
-
-void* getProcAddress(const char* name) { return platformGetProcAddress(name); }
 

@@ -1,6 +1,7 @@
 // OpenGL for the whole program: the system headers plus the entry points that the program
 // loads itself. Loaded pointers keep their GL names but live in namespace vgl, so they never
 // interpose libGL's exported functions of the same names: call them as vgl::glActiveTextureARB.
+// Their loaders (glapi.cpp) are declared in render.h, with the rest of render's contract.
 #pragma once
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -11,7 +12,7 @@
 #undef near
 #undef far
 
-// Multitexture and 3D textures, loaded by the capability checks.
+// Multitexture and 3D textures, loaded by the capability checks of the first context.
 #define VGL_MULTITEXTURE_FUNCS(X)                          \
     X(PFNGLMULTITEXCOORD2FARBPROC, glMultiTexCoord2fARB)   \
     X(PFNGLACTIVETEXTUREARBPROC, glActiveTextureARB)       \
@@ -20,7 +21,7 @@
     X(PFNGLMULTITEXCOORD4FARBPROC, glMultiTexCoord4fARB)
 #define VGL_TEXTURE3D_FUNCS(X) X(PFNGLTEXIMAGE3DPROC, glTexImage3D)
 
-// Framebuffer objects, in the order the render-target stack fetches them.
+// Framebuffer objects, loaded when the render-target stack starts.
 #define VGL_FBO_FUNCS(X)                                                     \
     X(PFNGLISRENDERBUFFEREXTPROC, glIsRenderbufferEXT)                       \
     X(PFNGLBINDRENDERBUFFEREXTPROC, glBindRenderbufferEXT)                   \
@@ -40,7 +41,7 @@
     X(PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVEXTPROC, glGetFramebufferAttachmentParameterivEXT) \
     X(PFNGLGENERATEMIPMAPEXTPROC, glGenerateMipmapEXT)
 
-// The ARB shader-object interface, in the order the shader loader fetches it.
+// The ARB shader-object interface, loaded before the first shader program is built.
 #define VGL_SHADER_FUNCS(X)                                              \
     X(PFNGLDELETEOBJECTARBPROC, glDeleteObjectARB)                       \
     X(PFNGLGETHANDLEARBPROC, glGetHandleARB)                             \
@@ -91,7 +92,3 @@ VGL_FBO_FUNCS(VGL_DECLARE)
 VGL_SHADER_FUNCS(VGL_DECLARE)
 #undef VGL_DECLARE
 }  // namespace vgl
-
-// Every pointer above at once, for programs that set up a context without the start-up's
-// checks (tests, tools, benchmarks). Pointers the driver lacks stay null.
-void loadAllEntryPoints(void* (*loader)(const char* name));

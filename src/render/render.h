@@ -44,7 +44,15 @@ void applyTargetViewport();
 
 // ---- extensions of the current context ----
 int hasExtension(const char* name);
-void* getProcAddress(const char* name);
+
+// ---- GL entry points (the pointers of glapi.h) ----
+// Each fetches its group from the current context; a pointer the program cannot do without is
+// fatal. Multitexture (all five) and 3D textures: by the capability checks of the first context.
+void loadMultitextureEntryPoints();
+void loadTexture3DEntryPoints();
+// Framebuffer objects: initRenderTargets loads them (render/local.h).
+// Shader objects (glLinkProgramARB decides): before the first program is built.
+void loadShaderEntryPoints();
 
 // ---- render flags: one 32-bit word per draw call ----
 typedef uint32_t RenderFlags;
@@ -145,6 +153,9 @@ extern RenderTarget* screenTarget;
 
 // 1 when name is one of the blank-separated words of list (a prefix of a word is not).
 int extensionListHas(const char* list, const char* name);
+// Every GL entry point group at once through loader, with no check, for a context set up
+// without the start-up's checks. Pointers the driver lacks stay null.
+void loadAllEntryPoints(void* (*loader)(const char* name));
 
 void clearScreen(const Color4* colour);  // clears the viewport, then adds colour onto black
 void setOrtho();  // -1..1 in x and y over the current target's viewport

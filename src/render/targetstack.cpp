@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "render/glapi.h"
+#include "render/local.h"
 #include "render/render.h"
 
 RenderTarget* targetStack[TARGET_STACK_SIZE];
@@ -12,10 +13,7 @@ RenderTarget* screenTarget = nullptr;
 void initRenderTargets() {
     if (!hasExtension("GL_EXT_framebuffer_object"))
         fatalError("GL_EXT_framebuffer_object not supported, KTHXBYE!");
-#define VGL_FETCH(type, name) vgl::name = (type)getProcAddress(#name);
-    VGL_FBO_FUNCS(VGL_FETCH)
-#undef VGL_FETCH
-    if (!vgl::glGenRenderbuffersEXT) fatalError("Error procaddessing something related to FBO");
+    loadFramebufferEntryPoints();
 
     screenTarget = (RenderTarget*)newRecord(sizeof(RenderTarget));
     screenTarget->fbo = 0;

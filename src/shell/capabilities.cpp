@@ -15,16 +15,8 @@ void initExtensions() {
     if (units < 4)
         fatalErrorf("Your display adapter has only %i multitexturing units, and %i is needed", units, 4);
 
-#define VGL_LOAD(type, name) vgl::name = (type)getProcAddress(#name);
-    VGL_MULTITEXTURE_FUNCS(VGL_LOAD)
-    if (!vgl::glMultiTexCoord2fARB || !vgl::glActiveTextureARB || !vgl::glClientActiveTextureARB ||
-        !vgl::glMultiTexCoord3fARB || !vgl::glMultiTexCoord4fARB)
-        fatalError("wglGetProcAddress error on multitexture!");
-    VGL_TEXTURE3D_FUNCS(VGL_LOAD)
-#undef VGL_LOAD
-    if (!vgl::glTexImage3D)
-        fatalError("wglGetProcAddress error on basic opengl 1.2 functions - what the fuck is wrong "
-                   "with your drivers? I need 3d textures!");
+    loadMultitextureEntryPoints();
+    loadTexture3DEntryPoints();
 
     if (displaySettings.antiAlias && !hasExtension("GL_ARB_multisample")) {
         displaySettings.antiAlias = 0;

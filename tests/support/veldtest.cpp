@@ -7,7 +7,6 @@
 
 #include "core/core.h"
 #include "platform/platform.h"
-#include "render/glapi.h"
 #include "render/render.h"
 
 static PlatformWindow* testWindow = nullptr;

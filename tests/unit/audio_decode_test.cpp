@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "platform/platform.h"
+#include "platform/sound.h"
 #include "veldtest.h"
 
 namespace {

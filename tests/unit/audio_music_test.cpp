@@ -16,6 +16,7 @@
 #include "demo/demo.h"
 #include "music_fixture.h"
 #include "platform/platform.h"
+#include "platform/sound.h"
 #include "shell/shell.h"
 #include "veldtest.h"
 

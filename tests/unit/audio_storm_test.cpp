@@ -10,6 +10,7 @@
 #include "audio/audio.h"
 #include "music_fixture.h"
 #include "platform/platform.h"
+#include "platform/sound.h"
 #include "shell/shell.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/sound.h"
 #include "texture/texture.h"
 #include "veldtest.h"
 

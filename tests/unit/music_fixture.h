@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "audio/audio.h"
-#include "platform/platform.h"
+#include "platform/sound.h"
 #include "veldtest.h"
 
 inline void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

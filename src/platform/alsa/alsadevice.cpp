@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/local.h"
+#include "platform/sound.h"
 
 // The latency asked of ALSA: as much as the PulseAudio device asks for.
 enum { BUFFER_FRAMES = 1024, TARGET_LATENCY_USEC = 40000, WAIT_MS = 100 };

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/local.h"
+#include "platform/sound.h"
 
 struct SoundStream {
     int16_t* pcm;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/sound.h"
 
 // The decoder's output, grown with realloc (cheap for big blocks) as mpg123 writes into it.
 // Never reserved from the Info tag's length: that is a number in the file, which can claim

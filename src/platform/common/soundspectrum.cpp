@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "platform/platform.h"
+#include "platform/sound.h"
 
 enum { FFT_SIZE = 2 * SOUND_SPECTRUM_SIZE };
 

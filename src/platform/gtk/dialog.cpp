@@ -1,9 +1,11 @@
 // The setup dialog's user interface on GTK 3, built from the GtkBuilder description and banner
-// that are embedded in the program as GResources.
+// that are embedded in the program as GResources. SDL has message boxes but no dialogs: Linux's
+// dialog.cpp is here rather than in sdl2/.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include "platform/local.h"
+#include "platform/platform.h"
 
 extern "C" GResource* veld_setup_get_resource(void);
 

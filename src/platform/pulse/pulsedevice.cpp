@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/local.h"
+#include "platform/sound.h"
 
 // Asked of the server when PULSE_LATENCY_MSEC does not say otherwise (libpulse then replaces
 // it): short enough that a pause or a jump is heard at once, long enough that a machine busy

@@ -15,6 +15,14 @@ static const int headlessModes[][2] = {
     {1920, 1080}, {1920, 1200}, {2560, 1440}, {3840, 2160},
 };
 
+int platformHasDesktop() {
+    const char* driver = getenv("SDL_VIDEODRIVER");
+    if (driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0)) return 0;
+    const char* x = getenv("DISPLAY");
+    const char* w = getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
 static struct {
     int started;
     int headless;
@@ -170,5 +178,3 @@ void platformDeleteContext(void* context) {
 void platformSwapWindow(PlatformWindow* window) { SDL_GL_SwapWindow((SDL_Window*)window); }
 
 void* platformGetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
-
-void platformSleep(int milliseconds) { SDL_Delay((Uint32)milliseconds); }

@@ -1,63 +1,16 @@
 // SDL events turned into the window messages and key codes that the window procedure handles,
-// and the signals that ask the program to stop.
+// and the stop signals (process.cpp) handed over as a close.
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
-#include <initializer_list>
 
 #include "platform/local.h"
+#include "platform/platform.h"
 
-static struct {
-    Uint32 quitEvent;  // our own event type, so a posted quit never looks like SDL's SDL_QUIT
-    volatile sig_atomic_t stopSignal;  // a stop signal arrived and was not yet taken
-    int stopPipe[2];   // written by the signal handler: wakes whoever waits in poll (the dialog)
-} input = {0, 0, {-1, -1}};
-
-static void onStopSignal(int) {
-    int saved = errno;
-    input.stopSignal = 1;
-    if (input.stopPipe[1] >= 0 && write(input.stopPipe[1], "", 1) < 0) {
-        // Full: enough wake-ups are already waiting.
-    }
-    errno = saved;
-}
-
-void platformInitProcess() {
-    if (input.stopPipe[0] >= 0) return;
-    // SDL would catch only SIGINT and SIGTERM, and only once its video runs: ours cover the
-    // setup dialog and SIGHUP (a closed terminal) too, so that every stop is a normal end that
-    // puts the desktop back.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (pipe2(input.stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) input.stopPipe[0] = input.stopPipe[1] = -1;
-    struct sigaction action = {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        // Ignored by whoever started us (nohup, a background job of a script): it stays so.
-        struct sigaction before;
-        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-        sigaction(signal, &action, nullptr);
-    }
-}
-
-int platformStopSignalFd() { return input.stopPipe[0]; }
-
-int platformTakeStopSignal() {
-    if (!input.stopSignal) return 0;
-    input.stopSignal = 0;
-    char drain[64];
-    while (input.stopPipe[0] >= 0 && read(input.stopPipe[0], drain, sizeof drain) > 0) {
-    }
-    return 1;
-}
+// Our own event type, so a posted quit never looks like SDL's SDL_QUIT.
+static Uint32 quitEvent;
 
 static Uint32 quitEventType() {
-    if (!input.quitEvent) input.quitEvent = SDL_RegisterEvents(1);
-    return input.quitEvent;
+    if (!quitEvent) quitEvent = SDL_RegisterEvents(1);
+    return quitEvent;
 }
 
 static int keyCode(SDL_Keycode key) {
@@ -100,3 +53,5 @@ void platformPostQuit() {
     event.type = quitEventType();
     SDL_PushEvent(&event);
 }
+
+void platformSleep(int milliseconds) { SDL_Delay((Uint32)milliseconds); }

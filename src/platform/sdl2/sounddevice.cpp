@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/local.h"
+#include "platform/sound.h"
 
 static struct {
     int pulse;          // the PulseAudio device plays; SDL is not started

@@ -1,6 +1,7 @@
 // Display modes, windows and WGL contexts on Win32, in the two rounds the program asks for: a
 // first window with the system's plain pixel format, whose context loads wglChoosePixelFormatARB,
 // then the final window with a pixel format chosen by attributes (alpha, depth, multisampling).
+// The windows' procedure is here too; the close it receives waits in input.cpp's queue.
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -124,21 +125,13 @@ static void followActivation(HWND window, int active) {
     }
 }
 
-// ---- window messages ----
-
-// Messages that the window procedure turns into the program's own, waiting for
-// platformPeekMessage: WM_CLOSE arrives sent, not posted, so it never passes through the queue.
-enum { PENDING_SIZE = 16 };
-static struct {
-    WindowMessage queue[PENDING_SIZE];
-    int count;
-} pending;
+// ---- the window procedure ----
 
 static LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CLOSE:
         // The shell closes the window itself; its destruction then ends the show.
-        if (pending.count < PENDING_SIZE) pending.queue[pending.count++] = WindowMessage{WINDOW_CLOSE, 0};
+        win32QueueClose();
         return 0;
     case WM_SYSCOMMAND:
         // No screen saver or monitor power-down in the middle of the show.
@@ -163,43 +156,6 @@ static LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, 
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
-
-int platformPeekMessage(WindowMessage* message) {
-    if (win32TakeStopRequest()) {
-        *message = WindowMessage{WINDOW_CLOSE, 0};
-        return 1;
-    }
-    if (pending.count > 0) {
-        *message = pending.queue[0];
-        pending.count--;
-        for (int i = 0; i < pending.count; i++) pending.queue[i] = pending.queue[i + 1];
-        return 1;
-    }
-    MSG msg;
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return 0;
-    message->type = WINDOW_OTHER;
-    message->key = 0;
-    if (msg.message == WM_QUIT) {
-        message->type = WINDOW_QUIT;
-        return 1;
-    }
-    if (msg.message == WM_KEYDOWN) {
-        message->type = WINDOW_KEYDOWN;
-        // The program's key codes are the virtual key codes of these keys.
-        switch (msg.wParam) {
-        case VK_PAUSE: case VK_ESCAPE: case VK_PRIOR: case VK_NEXT: case VK_HOME:
-            message->key = (int)msg.wParam;
-            break;
-        }
-    }
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-    return 1;
-}
-
-void platformPostQuit() { PostQuitMessage(0); }
-
-void platformSleep(int milliseconds) { Sleep((DWORD)milliseconds); }
 
 // ---- windows ----
 
@@ -462,13 +418,4 @@ void* platformGetProcAddress(const char* name) {
         p = gl ? GetProcAddress(gl, name) : nullptr;
     }
     return (void*)p;
-}
-
-// ---- message boxes ----
-
-void platformMessageBox(int kind, const char* text) {
-    if (!platformHasDesktop()) return;
-    // Topmost: a box raised while the show covers the screen must not open behind it.
-    UINT icon = kind == MESSAGE_ERROR ? MB_ICONERROR : MB_ICONWARNING;
-    MessageBoxA(nullptr, text, "VELD", MB_OK | icon | MB_TOPMOST | MB_SETFOREGROUND);
 }

@@ -6,6 +6,10 @@
 // consumes it. platformPeekMessage hands it over as WINDOW_CLOSE, as a stop signal on Linux.
 int win32TakeStopRequest();
 
+// The window procedure's WM_CLOSE, which arrives sent rather than posted, waits in input.cpp for
+// platformPeekMessage to hand it over as WINDOW_CLOSE.
+void win32QueueClose();
+
 // The dots per inch of the monitor the window is on, 96 where the system cannot tell.
 UINT win32WindowDpi(HWND window);
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/local.h"
+#include "platform/sound.h"
 
 enum { BUFFERS = 4, BUFFER_FRAMES = 1024 };  // 23 ms each: the clock interpolates within one
 
