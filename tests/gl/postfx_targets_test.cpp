@@ -98,12 +98,7 @@ TEST(PostfxTargets, CreationMipmapsCompletenessAndProgressStep) {
     applyRenderFlags(0);
     for (float z : {-0.5f, 0.5f}) {  // the nearer red first, then a farther blue
         glColor4f(z < 0, 0, z > 0, 1);
-        glBegin(GL_QUADS);
-        glVertex3f(-1, -1, z);
-        glVertex3f(1, -1, z);
-        glVertex3f(1, 1, z);
-        glVertex3f(-1, 1, z);
-        glEnd();
+        flatQuad(z);
     }
     EXPECT_EQ(readPixel(5, 5), (std::array<int, 4>{255, 0, 0, 255}));
     popRenderTarget();

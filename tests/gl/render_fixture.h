@@ -40,6 +40,17 @@ inline std::array<int, 4> targetPixel(RenderTarget* target, int x, int y) {
     return p;
 }
 
+// A quad in the plane z, centred on the view axis, in the current colour; counter-clockwise as
+// seen from the camera. The default size fills the view of setOrtho().
+inline void flatQuad(float z, float halfWidth = 1, float halfHeight = 1) {
+    glBegin(GL_QUADS);
+    glVertex3f(-halfWidth, -halfHeight, z);
+    glVertex3f(halfWidth, -halfHeight, z);
+    glVertex3f(halfWidth, halfHeight, z);
+    glVertex3f(-halfWidth, halfHeight, z);
+    glEnd();
+}
+
 inline GLint glInt(GLenum name) {
     GLint v[4] = {0, 0, 0, 0};
     glGetIntegerv(name, v);

@@ -88,16 +88,6 @@ TEST(RenderFlags, StencilMarkingSetsStateAndClearBitLeavesIt) {
 }
 
 // Draws a quad over the whole target at depth z (ortho: z maps straight to depth).
-static void flatQuad(float z, float r, float g, float b) {
-    glColor4f(r, g, b, 1);
-    glBegin(GL_QUADS);
-    glVertex3f(-1, -1, z);
-    glVertex3f(1, -1, z);
-    glVertex3f(1, 1, z);
-    glVertex3f(-1, 1, z);
-    glEnd();
-}
-
 TEST(RenderFlags, BlendedDrawPassesAtEqualDepthOpaqueRedrawDoesNot) {
     renderTestContext();
     RenderTarget* t = createRenderTarget(8, 8, RF_NO_MIPMAP);
@@ -106,14 +96,17 @@ TEST(RenderFlags, BlendedDrawPassesAtEqualDepthOpaqueRedrawDoesNot) {
     setOrtho();
     glDisable(GL_ALPHA_TEST);
     applyRenderFlags(0);
-    flatQuad(0.25f, 0.5f, 0, 0);
+    glColor4f(0.5f, 0, 0, 1);
+    flatQuad(0.25f);
     applyRenderFlags(RF_BLEND_ADD);  // same depth: passes with LEQUAL
-    flatQuad(0.25f, 0, 0.5f, 0);
+    glColor4f(0, 0.5f, 0, 1);
+    flatQuad(0.25f);
     std::array<int, 4> p = readPixel(4, 4);
     EXPECT_NEAR(p[0], 128, 1);
     EXPECT_NEAR(p[1], 128, 1);
     applyRenderFlags(0);  // same depth again, opaque: LESS rejects it
-    flatQuad(0.25f, 0, 0, 1);
+    glColor4f(0, 0, 1, 1);
+    flatQuad(0.25f);
     EXPECT_EQ(readPixel(4, 4), p);
     popRenderTarget();
     resetRenderState(nullptr);

@@ -114,12 +114,7 @@ static int barColumn(RenderTarget* t, float offsetX) {
     applyCamera(&cam);
     applyRenderFlags(RF_NO_CULL);
     glColor4f(1, 1, 1, 1);
-    glBegin(GL_QUADS);
-    glVertex3f(-0.05f, -0.5f, -1);
-    glVertex3f(0.05f, -0.5f, -1);
-    glVertex3f(0.05f, 0.5f, -1);
-    glVertex3f(-0.05f, 0.5f, -1);
-    glEnd();
+    flatQuad(-1, 0.05f, 0.5f);
     int sum = 0, count = 0;
     for (int x = 0; x < t->width; x++)
         if (readPixel(x, t->height / 2)[0] > 128) sum += x, count++;
@@ -148,12 +143,7 @@ TEST(RenderPresets, FogWithClearOnlyColorFadesToBlackOverSixtyFourUnits) {
         applyRenderFlags(RF_NO_CULL);
         float s = distance * 2;  // covers the whole view
         glColor4f(1, 1, 1, 1);
-        glBegin(GL_QUADS);
-        glVertex3f(-s, -s, -distance);
-        glVertex3f(s, -s, -distance);
-        glVertex3f(s, s, -distance);
-        glVertex3f(-s, s, -distance);
-        glEnd();
+        flatQuad(-distance, s, s);
         double expected = distance >= 64 ? 0 : 255 * (64 - distance) / 64;
         EXPECT_NEAR(readPixel(4, 4)[0], expected, 3) << distance;
     }

@@ -17,7 +17,7 @@
 static std::vector<std::string> fuzzInputs(const std::string& target) {
     std::vector<std::string> files;
     for (const char* kind : {"corpus", "regressions"}) {
-        std::filesystem::path dir = sourcePath("tests/fuzz/" + std::string(kind) + "/" + target);
+        std::filesystem::path dir = sourcePath("tests/fixtures/fuzz/" + std::string(kind) + "/" + target);
         if (!std::filesystem::is_directory(dir)) continue;
         for (const auto& entry : std::filesystem::directory_iterator(dir))
             if (entry.is_regular_file()) files.push_back(entry.path().string());

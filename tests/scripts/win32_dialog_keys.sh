@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Win32 setup dialog typed into from outside, through the X server, as a user would: the
 # Windows dialog test program shows the real dialog under wine and prints what it returned.
-# Usage: bash tests/win32/dialog_keys.sh DIALOG_TEST_EXE
+# Usage: bash tests/scripts/win32_dialog_keys.sh DIALOG_TEST_EXE
 # Needs wine, xdotool and an X server (its own Xvfb when DISPLAY is unset). With
 # VELD_DIALOG_SHOT=FILE.png (and ImageMagick's import) the screen is saved while the dialog shows.
 set -uo pipefail

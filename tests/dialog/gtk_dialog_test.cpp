@@ -217,15 +217,16 @@ TEST_F(SetupDialog, ListsTheGivenModesInOrderAndReturnsTheChosenRow) {
 
 TEST_F(SetupDialog, EscapeKeepsItOpenExitEndsIt) {
     static int closeRequests = 0;
-    guint signal = g_signal_lookup("close", GTK_TYPE_DIALOG);
-    gulong hook = g_signal_add_emission_hook(
-        signal, 0, [](GSignalInvocationHint*, guint, const GValue*, gpointer) -> gboolean {
-            closeRequests++;
-            return TRUE;
-        },
-        nullptr, nullptr);
     closeRequests = 0;
     dialogAction = [](GtkDialog* d, GtkBuilder* b) {
+        // Looked up once a dialog exists: the class, and with it the signal, is made with the first.
+        guint signal = g_signal_lookup("close", GTK_TYPE_DIALOG);
+        gulong hook = g_signal_add_emission_hook(
+            signal, 0, [](GSignalInvocationHint*, guint, const GValue*, gpointer) -> gboolean {
+                closeRequests++;
+                return TRUE;
+            },
+            nullptr, nullptr);
         pump();
         GdkKeymapKey* keys = nullptr;
         gint count = 0;
@@ -242,12 +243,12 @@ TEST_F(SetupDialog, EscapeKeepsItOpenExitEndsIt) {
         gtk_widget_event(GTK_WIDGET(d), event);
         gdk_event_free(event);
         pump();
+        g_signal_remove_emission_hook(signal, hook);
         EXPECT_EQ(closeRequests, 1) << "Esc did not reach the dialog";
         EXPECT_TRUE(gtk_widget_get_mapped(GTK_WIDGET(d)));
         gtk_button_clicked(GTK_BUTTON(widget(b, "exit")));
     };
     EXPECT_EQ(run(), 0);
-    g_signal_remove_emission_hook(signal, hook);
     EXPECT_EQ(displaySettings.modeIndex, -1);  // Exit stores nothing
 }
 

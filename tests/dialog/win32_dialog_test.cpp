@@ -355,7 +355,7 @@ TEST_F(Win32SetupDialog, NoSelectionGivesMinusOne) {
     }
 }
 
-// Not run with the others: tests/win32/dialog_keys.sh shows the dialog through this and types
+// Not run with the others: tests/scripts/win32_dialog_keys.sh shows the dialog through this and types
 // into it from outside the process, through the X server.
 TEST(Win32SetupDialogTyped, DISABLED_PrintsTheAnswer) {
     const char* texts[] = {"\\\\.\\DISPLAY1: 1280 x 1024, 32 bpp 60 Hz",
