@@ -66,8 +66,9 @@ static void jpegTexture(benchmark::State& state) {
     for (auto _ : state) {
         Texture* t = createJpegTexture(path.c_str(), 1, 1, 1, 0);
         glFinish();
+        // The GL texture goes; its record stays, as every texture's does (records are never
+        // freed, and freeing one aborts the run).
         glDeleteTextures(1, &t->glName);
-        free(t);
     }
 }
 BENCHMARK(jpegTexture)->Unit(benchmark::kMillisecond);
