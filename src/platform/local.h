@@ -12,6 +12,10 @@ void soundDeviceClose();
 // inside soundDeviceFill, and never nested.
 void soundDeviceLock();
 void soundDeviceUnlock();
+// A silent stand-in's pace: step (which fills one buffer of frames under the device's lock)
+// once per that many frames' worth of real time, on deadlines from a steady clock, so that the
+// silent show runs neither fast nor slow however the thread is scheduled; until step returns 0.
+void soundPaceSilently(int frames, int (*step)());
 
 // The PulseAudio device (pulse/), which the SDL back end tries first. Open fills reason when it
 // fails (no server, no answer within a moment); the lock is the server thread's.

@@ -4,7 +4,6 @@
 #include <alsa/asoundlib.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -28,15 +27,11 @@ static void fill(int16_t* samples, int frames, double inFront) {
     alsa.lock->unlock();
 }
 
-static void playSilently(int16_t* samples) {
-    using namespace std::chrono;
-    auto period = duration_cast<steady_clock::duration>(duration<double>((double)BUFFER_FRAMES / SOUND_RATE));
-    auto next = steady_clock::now();
-    while (!alsa.stop) {
-        fill(samples, BUFFER_FRAMES, 0);
-        next += period;
-        std::this_thread::sleep_until(next);
-    }
+static int fillSilently() {
+    static int16_t discard[BUFFER_FRAMES * 2];
+    if (alsa.stop) return 0;
+    fill(discard, BUFFER_FRAMES, 0);
+    return 1;
 }
 
 // Room in ALSA's buffer (up to one buffer of ours; what there is, as ALSA starts playing only once
@@ -66,7 +61,7 @@ static void play() {
             room = written;
         }
         fprintf(stderr, "VELD: the audio device failed (ALSA: %s); playing on silently\n", snd_strerror((int)room));
-        playSilently(samples);
+        soundPaceSilently(BUFFER_FRAMES, fillSilently);
     }
 }
 

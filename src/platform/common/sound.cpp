@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/local.h"
 #include "platform/sound.h"
@@ -129,16 +130,25 @@ static double filteredLatency(SoundStream* s, double reading, double now) {
     const SoundClock& c = s->clock;
     double predicted = (double)c.queuedFrames + c.latencyFrames - (now - c.callbackTime) * SOUND_RATE;
     if (predicted < 0) predicted = 0;  // the device ran dry since: nothing was left in front
+    if (reading < 0) return predicted;
     if (s->latencyFresh) {
-        if (reading < 0) return predicted;
         s->latencyFresh = 0;
         return reading;
     }
-    if (reading < 0) return predicted;
     return predicted + LATENCY_GAIN * (reading - predicted);
 }
 
 void soundDeviceFill(int16_t* out, int frames) { soundDeviceFillQueued(out, frames, 0); }
+
+void soundPaceSilently(int frames, int (*step)()) {
+    using namespace std::chrono;
+    auto period = duration_cast<steady_clock::duration>(duration<double>((double)frames / SOUND_RATE));
+    auto next = steady_clock::now();
+    while (step()) {
+        next += period;
+        std::this_thread::sleep_until(next);
+    }
+}
 
 void soundDeviceFillQueued(int16_t* out, int frames, double latencyFrames) {
     SoundStream* s = sound.playing;

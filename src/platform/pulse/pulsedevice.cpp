@@ -5,7 +5,6 @@
 // that keeps real time, after one line on stderr.
 #include <pulse/pulseaudio.h>
 
-#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -32,23 +31,17 @@ static struct {
 
 static void signalLoop() { pa_threaded_mainloop_signal(pulse.loop, 0); }
 
-// One buffer of the stream per buffer's worth of real time, on a steady clock's deadlines, under
-// the server's lock like the callbacks it stands in for.
-static void playSilently() {
-    using namespace std::chrono;
-    auto period = duration_cast<steady_clock::duration>(duration<double>((double)SILENT_FRAMES / SOUND_RATE));
-    auto next = steady_clock::now();
+// One buffer of the stream, under the server's lock like the callbacks it stands in for.
+static int fillSilently() {
     static int16_t discard[SILENT_FRAMES * 2];
-    for (;;) {
-        pa_threaded_mainloop_lock(pulse.loop);
-        int stop = pulse.stopSilent;
-        if (!stop) soundDeviceFill(discard, SILENT_FRAMES);
-        pa_threaded_mainloop_unlock(pulse.loop);
-        if (stop) return;
-        next += period;
-        std::this_thread::sleep_until(next);
-    }
+    pa_threaded_mainloop_lock(pulse.loop);
+    int stop = pulse.stopSilent;
+    if (!stop) soundDeviceFill(discard, SILENT_FRAMES);
+    pa_threaded_mainloop_unlock(pulse.loop);
+    return !stop;
 }
+
+static void playSilently() { soundPaceSilently(SILENT_FRAMES, fillSilently); }
 
 // In the main loop's thread, with its lock held.
 static void loseServer(const char* what) {

@@ -4,9 +4,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "platform/local.h"
 #include "platform/sound.h"
@@ -75,18 +73,15 @@ static DWORD WINAPI playDevice(void*) {
     return 0;
 }
 
-// One buffer per buffer's worth of real time, on deadlines from a steady clock so that the
-// silent show runs neither fast nor slow however the thread is scheduled.
+static int fillSilently() {
+    static int16_t discard[BUFFER_FRAMES * 2];
+    if (output.stop) return 0;
+    fillBuffer(discard, 0);
+    return 1;
+}
+
 static DWORD WINAPI playSilently(void*) {
-    using namespace std::chrono;
-    auto period = duration_cast<steady_clock::duration>(duration<double>((double)BUFFER_FRAMES / SOUND_RATE));
-    auto next = steady_clock::now();
-    int16_t discard[BUFFER_FRAMES * 2];
-    while (!output.stop) {
-        fillBuffer(discard, 0);
-        next += period;
-        std::this_thread::sleep_until(next);
-    }
+    soundPaceSilently(BUFFER_FRAMES, fillSilently);
     return 0;
 }
 
