@@ -29,15 +29,13 @@ void closeWindow();  // puts the desktop back; safe at any time, any number of t
 // context of their own, off screen and of any size, where the program has the dialog and its
 // display mode's window: they start at loadShow (or loadShowWithoutMusic).
 void setupDisplay();  // the dialog, the first window and its checks, the final window
-// The GL set-up and everything the show draws, behind the progress bar; the photographs come
-// from dataFolder.
+// The GL set-up (the render-target stack, the alpha check, the console textures and the white
+// texture), then everything the show draws, behind the progress bar; the photographs come from
+// dataFolder.
 void loadShow(const char* dataFolder);
 // loadShow for a show drawn at chosen times without the pause and the music: loading is over,
 // and demo times and music positions convert at the soundtrack's tempo.
 void loadShowWithoutMusic(const char* dataFolder);
-// loadShow's GL half: the render-target stack, the alpha check, the console textures and the
-// white texture.
-void setupRendering();
 void windowProc(const WindowMessage* message);
 
 // What a key does to the clock. now is asked only when the key needs the demo time, which is

@@ -41,7 +41,10 @@ void setupDisplay() {
 }
 
 void loadShow(const char* dataFolder) {
-    setupRendering();
+    initRenderTargets();
+    checkAlphaBits();
+    initTextConsole();
+    createSolidTexture(1, 1, 255, 255, 255, 255, 1.0f, 1.0f, 1.0f, RF_NO_MIPMAP);
     loadContent(dataFolder);
 }
 
@@ -51,13 +54,6 @@ void loadShowWithoutMusic(const char* dataFolder) {
     // convert at the tempo startMusic would set.
     loadingDone = 1;
     tempoBpm = SOUNDTRACK_BPM;
-}
-
-void setupRendering() {
-    initRenderTargets();
-    checkAlphaBits();
-    initTextConsole();
-    createSolidTexture(1, 1, 255, 255, 255, 255, 1.0f, 1.0f, 1.0f, RF_NO_MIPMAP);
 }
 
 // The data folder, or a fatal error that names every folder looked at.
