@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "core/core.h"
 #include "platform/sound.h"
 
 static double monotonicNow() {
@@ -89,13 +90,12 @@ static double robustSd(const std::vector<double>& v) {
 }
 
 static std::vector<int16_t> readRaw(const std::string& path) {
+    long length;
+    FileProblem problem;
+    unsigned char* bytes = loadWholeFile(path.c_str(), &length, &problem);
     std::vector<int16_t> samples;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return samples;
-    int16_t buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 2, 4096, f)) > 0) samples.insert(samples.end(), buffer, buffer + n);
-    fclose(f);
+    if (bytes) samples.assign((const int16_t*)bytes, (const int16_t*)bytes + length / 2);
+    free(bytes);
     return samples;
 }
 
@@ -127,16 +127,14 @@ static double heardMs(const Heard& h, double t) {
 
 static bool matchRecording(const std::string& trackPath, const std::string& out, Heard* h) {
     std::vector<int16_t> rec = readRaw(out + ".raw");
-    FILE* f = fopen(trackPath.c_str(), "rb");
-    if (!f) return false;
-    std::vector<char> mp3;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) mp3.insert(mp3.end(), buffer, buffer + n);
-    fclose(f);
+    long length;
+    FileProblem problem;
+    unsigned char* mp3 = loadWholeFile(trackPath.c_str(), &length, &problem);
+    if (!mp3) return false;
     long trackFrames = 0;
     int error = 0;
-    int16_t* track = soundDecodeMp3(mp3.data(), mp3.size(), &trackFrames, &error);
+    int16_t* track = soundDecodeMp3(mp3, (size_t)length, &trackFrames, &error);
+    free(mp3);
     if (!track) return false;
     long recFrames = (long)rec.size() / 2;
     long from = 0;
